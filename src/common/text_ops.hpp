@@ -1,0 +1,29 @@
+// Plain text routines with one meaning everywhere. Positions count characters from 1.
+// Standard library only, no Qt.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace draveth {
+
+// How many times `sub` occurs in `text`; after a match at p the search resumes at p + 1,
+// so overlapping matches count. An empty `sub` occurs 0 times.
+std::size_t CountOccurrences(std::string_view sub, std::string_view text);
+
+// 1-based position of the last exact (case-sensitive) occurrence of `sub` in `text`;
+// 0 when there is none, when `sub` is empty or longer than `text`.
+std::size_t LastOccurrence(std::string_view sub, std::string_view text);
+
+// 1-based position of the first occurrence of `sub` at or after position `from` (1-based);
+// 0 when there is none.
+std::size_t FirstOccurrence(std::string_view sub, std::string_view text, std::size_t from = 1);
+
+// `text` without any occurrence of `c`.
+std::string RemoveCharacter(std::string_view text, char c);
+
+// ASCII a..z to A..Z; every other byte unchanged.
+std::string ToUpperAscii(std::string_view text);
+
+}  // namespace draveth

@@ -1,0 +1,52 @@
+// Modal boxes and file dialogs of the windows, behind one small interface, so that tests can
+// answer them and read their texts. Qt Widgets; used by the windows only.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace draveth {
+
+struct FileDialogSpec {
+  QString title;
+  QString defaultSuffix;          // e.g. "txt", without the dot
+  QStringList nameFilters;        // e.g. {"Text Files (*.txt)", "All Files (*)"}
+  QString initialName;            // preselected file name, may be empty
+  bool confirmOverwrite = true;   // save: ask before replacing an existing file
+  bool confirmCreate = false;     // save: ask before creating a file that does not exist
+};
+
+class UserDialogs {
+ public:
+  virtual ~UserDialogs() = default;
+
+  // A modal box with `text` and an OK button.
+  virtual void information(QWidget* parent, const QString& text) = 0;
+
+  // The application's error report for a failed action (a modal box with an error icon).
+  virtual void error(QWidget* parent, const QString& text) = 0;
+
+  // A modal Yes/No box with a question icon; true only for Yes (No or dismissed: false).
+  virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
+
+  // An open dialog; the chosen existing file, or nothing when cancelled.
+  virtual std::optional<QString> openFile(QWidget* parent, const FileDialogSpec& spec) = 0;
+
+  // A save dialog; the chosen file name, or nothing when cancelled or not confirmed.
+  virtual std::optional<QString> saveFile(QWidget* parent, const FileDialogSpec& spec) = 0;
+};
+
+// The real dialogs (QMessageBox, QFileDialog).
+class QtUserDialogs : public UserDialogs {
+ public:
+  void information(QWidget* parent, const QString& text) override;
+  void error(QWidget* parent, const QString& text) override;
+  bool askYesNo(QWidget* parent, const QString& text) override;
+  std::optional<QString> openFile(QWidget* parent, const FileDialogSpec& spec) override;
+  std::optional<QString> saveFile(QWidget* parent, const FileDialogSpec& spec) override;
+};
+
+}  // namespace draveth

@@ -1,0 +1,31 @@
+// The random source of the randomized test: xoshiro256** with unbiased bounded draws.
+// Every shuffle gets a fresh generator: from the clock (mixed with the thread and a process-wide
+// counter, so no two shuffles share a seed), or derived from an explicit seed and the
+// (stream, index) pair, so that seeded runs repeat exactly whatever the thread count.
+#pragma once
+
+#include <cstdint>
+
+namespace draveth {
+
+class RandomSource {
+ public:
+  explicit RandomSource(std::uint64_t seed) noexcept;
+
+  // A generator seeded from a high-resolution clock reading, the calling thread and a counter.
+  static RandomSource FromClock() noexcept;
+
+  // A generator for shuffle `index` of stream `stream` (e.g. a record number) under `seed`.
+  static RandomSource FromSeed(std::uint64_t seed, std::uint64_t stream,
+                               std::uint64_t index) noexcept;
+
+  std::uint64_t Next() noexcept;
+
+  // Uniform over 0 .. bound - 1 without modulo bias; bound >= 1.
+  std::uint64_t Below(std::uint64_t bound) noexcept;
+
+ private:
+  std::uint64_t state_[4];
+};
+
+}  // namespace draveth
