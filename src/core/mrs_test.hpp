@@ -37,15 +37,19 @@ struct MrsOptions {
 };
 
 struct MrsResult {
-  long double mean = 0;           // rounded to a multiple of 10
-  long double sd = 0;             // rounded to a multiple of 10
-  long double z = 0;              // rounded to hundredths; 0 when sd is 0
-  std::int64_t zHundredths = 0;   // z as a whole number of hundredths
+  long double mean = 0;          // rounded to a multiple of 10
+  long double sd = 0;            // rounded to a multiple of 10
+  long double z = 0;             // rounded to hundredths; 0 when sd is 0
+  std::int64_t zHundredths = 0;  // z as a whole number of hundredths
 };
 
 // z of at least 1.96 after rounding (whole hundredths >= 196).
-constexpr bool IsSignificant(std::int64_t zHundredths) noexcept { return zHundredths >= 196; }
-constexpr bool IsSignificant(const MrsResult& r) noexcept { return IsSignificant(r.zHundredths); }
+constexpr bool IsSignificant(std::int64_t zHundredths) noexcept {
+  return zHundredths >= 196;
+}
+constexpr bool IsSignificant(const MrsResult& r) noexcept {
+  return IsSignificant(r.zHundredths);
+}
 
 // Statistics of a series whose element 0 is the observed score: mean and sample standard
 // deviation (divisor N), rounded to tens; z from the rounded values.

@@ -42,8 +42,7 @@ enum class PropensityColumn {
 inline constexpr int kPropensityColumnCount = 7;
 
 // PropensityTable[row][column]: row = ResidueIndex - 1, column = PropensityColumn.
-extern const std::array<std::array<double, kPropensityColumnCount>, kResidueCount>
-    PropensityTable;
+extern const std::array<std::array<double, kPropensityColumnCount>, kResidueCount> PropensityTable;
 
 // The table entry for `residue` (a member of ResidueAlphabet) in `column`.
 // Throws std::out_of_range for any other character.
@@ -52,12 +51,18 @@ double PropensityValue(PropensityColumn column, char residue);
 // B->D, J->M, O->K, U->C, Z->E; every other character (lower case included) unchanged.
 constexpr char SubstituteAmbiguousResidue(char c) noexcept {
   switch (c) {
-    case 'B': return 'D';
-    case 'J': return 'M';
-    case 'O': return 'K';
-    case 'U': return 'C';
-    case 'Z': return 'E';
-    default: return c;
+    case 'B':
+      return 'D';
+    case 'J':
+      return 'M';
+    case 'O':
+      return 'K';
+    case 'U':
+      return 'C';
+    case 'Z':
+      return 'E';
+    default:
+      return c;
   }
 }
 std::string SubstituteAmbiguousResidues(std::string_view text);

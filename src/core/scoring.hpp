@@ -16,9 +16,9 @@
 namespace draveth {
 
 struct ScoringSettings {
-  int strandWindow = 10;   // W, whole residues, >= 6
-  int hairpinWindow = 5;   // H, whole strand positions, >= -W
-  bool useCisa = true;     // true: CISA columns, false: ABLA columns
+  int strandWindow = 10;  // W, whole residues, >= 6
+  int hairpinWindow = 5;  // H, whole strand positions, >= -W
+  bool useCisa = true;    // true: CISA columns, false: ABLA columns
 };
 
 // L - 3W - H is negative: the sequence is too short for these windows, no hairpin exists.

@@ -1,0 +1,37 @@
+#include "core/number_format.hpp"
+
+#include <array>
+#include <charconv>
+
+namespace draveth {
+
+namespace {
+
+std::string WithSeparator(const char* begin, const char* end, char decimalSeparator) {
+  std::string text(begin, end);
+  if (decimalSeparator != '.') {
+    for (char& c : text) {
+      if (c == '.') c = decimalSeparator;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string FormatFixed(long double value, int decimals, char decimalSeparator) {
+  // Large enough for any long double in fixed notation (up to ~4933 integer digits).
+  std::array<char, 5120> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::fixed, decimals);
+  return WithSeparator(buffer.data(), result.ptr, decimalSeparator);
+}
+
+std::string FormatGeneral(long double value, int significantDigits, char decimalSeparator) {
+  std::array<char, 128> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::general, significantDigits);
+  return WithSeparator(buffer.data(), result.ptr, decimalSeparator);
+}
+
+}  // namespace draveth

@@ -1,0 +1,252 @@
+#include "core/scoring.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/number_format.hpp"
+#include "core/residues.hpp"
+#include "core/rounding.hpp"
+
+namespace draveth {
+
+namespace {
+
+constexpr double kHairpinThreshold = 6.0;
+constexpr long double kLogisticSlope = 0.04596L;
+constexpr long double kLogisticMidpoint = 66.0L;
+
+// Natural logarithms of the six pair columns, arranged for the two faces: faceLog[parity][row]
+// holds (face A, face B) for a residue at a 0-based position of that parity. A residue at an
+// odd 1-based position (even 0-based) gives face A the first column of its pair.
+struct FaceLogs {
+  double endA[2][kResidueCount];
+  double endB[2][kResidueCount];
+  double innerA[2][kResidueCount];
+  double innerB[2][kResidueCount];
+};
+
+FaceLogs MakeFaceLogs(bool useCisa) {
+  const auto endFirst = useCisa ? PropensityColumn::CisaEndFirst : PropensityColumn::AblaFirst;
+  const auto endSecond = useCisa ? PropensityColumn::CisaEndSecond : PropensityColumn::AblaSecond;
+  FaceLogs logs{};
+  for (int row = 0; row < kResidueCount; ++row) {
+    const auto& entry = PropensityTable[row];
+    const double first = std::log(entry[static_cast<int>(endFirst)]);
+    const double second = std::log(entry[static_cast<int>(endSecond)]);
+    const double innerFirst = std::log(entry[static_cast<int>(PropensityColumn::CisaInnerFirst)]);
+    const double innerSecond = std::log(entry[static_cast<int>(PropensityColumn::CisaInnerSecond)]);
+    logs.endA[0][row] = first;
+    logs.endB[0][row] = second;
+    logs.endA[1][row] = second;
+    logs.endB[1][row] = first;
+    logs.innerA[0][row] = innerFirst;
+    logs.innerB[0][row] = innerSecond;
+    logs.innerA[1][row] = innerSecond;
+    logs.innerB[1][row] = innerFirst;
+  }
+  return logs;
+}
+
+const FaceLogs& FaceLogsFor(bool useCisa) {
+  static const FaceLogs abla = MakeFaceLogs(false);
+  static const FaceLogs cisa = MakeFaceLogs(true);
+  return useCisa ? cisa : abla;
+}
+
+// prefix[j] = sum of table[j % 2][rows[i]] for i < j.
+void PrefixSums(std::span<const std::uint8_t> rows, const double (&table)[2][kResidueCount],
+                std::vector<double>& prefix) {
+  prefix.resize(rows.size() + 1);
+  double sum = 0;
+  prefix[0] = 0;
+  for (std::size_t j = 0; j < rows.size(); ++j) {
+    sum += table[j & 1][rows[j]];
+    prefix[j + 1] = sum;
+  }
+}
+
+// out[q] = max(values[q .. q + width - 1]) for q = 0 .. size - width, in linear time: the
+// maximum of a window is the larger of a suffix maximum of one block of `width` values and a
+// prefix maximum of the next.
+void SlidingMaximum(std::span<const double> values, int width, std::vector<double>& out,
+                    std::vector<double>& scratch) {
+  const std::size_t n = values.size();
+  const auto w = static_cast<std::size_t>(width);
+  if (n < w) {
+    out.clear();
+    return;
+  }
+  std::vector<double>& suffix = scratch;
+  suffix.resize(n);
+  out.resize(n);  // prefix maxima first, then overwritten in place by the window maxima
+  for (std::size_t i = 0; i < n; ++i) {
+    out[i] = (i % w == 0) ? values[i] : std::max(out[i - 1], values[i]);
+  }
+  for (std::size_t i = n; i-- > 0;) {
+    suffix[i] = (i == n - 1 || (i + 1) % w == 0) ? values[i] : std::max(suffix[i + 1], values[i]);
+  }
+  const std::size_t count = n - w + 1;
+  for (std::size_t q = 0; q < count; ++q) out[q] = std::max(suffix[q], out[q + w - 1]);
+  out.resize(count);
+}
+
+void CheckSettings(std::size_t length, int strandWindow, int hairpinWindow) {
+  if (strandWindow < 6) {
+    throw StrandWindowError("strand window " + std::to_string(strandWindow) +
+                            " is below the smallest window of 6 residues");
+  }
+  if (length < static_cast<std::size_t>(strandWindow)) {
+    throw StrandWindowError("a sequence of " + std::to_string(length) +
+                            " residues is shorter than the strand window of " +
+                            std::to_string(strandWindow));
+  }
+  if (hairpinWindow < -strandWindow) throw HairpinGapError(strandWindow, hairpinWindow);
+}
+
+}  // namespace
+
+NegativeHairpinCountError::NegativeHairpinCountError(std::size_t strandCount, int strandWindow,
+                                                     int hairpinWindow)
+    : std::range_error([&] {
+        const auto length = static_cast<std::int64_t>(strandCount) + strandWindow;
+        const std::int64_t needed = 3 * static_cast<std::int64_t>(strandWindow) + hairpinWindow;
+        return "sequence too short for these windows: " + std::to_string(length) +
+               " residues, but strand window " + std::to_string(strandWindow) +
+               " and hairpin window " + std::to_string(hairpinWindow) + " need at least " +
+               std::to_string(needed) + " (3 x strand window + hairpin window)";
+      }()) {}
+
+HairpinGapError::HairpinGapError(int strandWindow, int hairpinWindow)
+    : std::invalid_argument("hairpin window " + std::to_string(hairpinWindow) +
+                            " is below minus the strand window (" + std::to_string(-strandWindow) +
+                            ")") {}
+
+std::vector<std::uint8_t> ResidueRows(std::string_view sequence) {
+  std::vector<std::uint8_t> rows(sequence.size());
+  for (std::size_t i = 0; i < sequence.size(); ++i) {
+    const int index = ResidueIndex(sequence[i]);
+    if (index == 0) {
+      throw std::out_of_range("not a residue letter at position " + std::to_string(i + 1) + ": '" +
+                              std::string(1, sequence[i]) + "'");
+    }
+    rows[i] = static_cast<std::uint8_t>(index - 1);
+  }
+  return rows;
+}
+
+SequenceScorer::SequenceScorer(const ScoringSettings& settings) : settings_(settings) {}
+
+void SequenceScorer::Strands(std::span<const std::uint8_t> rows, std::vector<double>& out) {
+  const int w = settings_.strandWindow;
+  CheckSettings(rows.size(), w, -w);
+  const FaceLogs& logs = FaceLogsFor(settings_.useCisa);
+  const std::size_t count = rows.size() - static_cast<std::size_t>(w);
+  out.resize(count);
+  PrefixSums(rows, logs.endA, prefixA_);
+  PrefixSums(rows, logs.endB, prefixB_);
+  if (!settings_.useCisa) {
+    for (std::size_t s = 0; s < count; ++s) {
+      const double a = prefixA_[s + w] - prefixA_[s];
+      const double b = prefixB_[s + w] - prefixB_[s];
+      out[s] = a > b ? a : b;
+    }
+    return;
+  }
+  // CISA: the three first and three last places of a window take the end pair, the places
+  // between them the inner pair.
+  PrefixSums(rows, logs.innerA, prefixInnerA_);
+  PrefixSums(rows, logs.innerB, prefixInnerB_);
+  for (std::size_t s = 0; s < count; ++s) {
+    const std::size_t innerBegin = s + 3;
+    const std::size_t innerEnd = s + w - 3;
+    const double a = (prefixA_[innerBegin] - prefixA_[s]) + (prefixA_[s + w] - prefixA_[innerEnd]) +
+                     (prefixInnerA_[innerEnd] - prefixInnerA_[innerBegin]);
+    const double b = (prefixB_[innerBegin] - prefixB_[s]) + (prefixB_[s + w] - prefixB_[innerEnd]) +
+                     (prefixInnerB_[innerEnd] - prefixInnerB_[innerBegin]);
+    out[s] = a > b ? a : b;
+  }
+}
+
+long double SequenceScorer::Score(std::span<const std::uint8_t> rows, bool roundToWhole) {
+  const int w = settings_.strandWindow;
+  const int h = settings_.hairpinWindow;
+  CheckSettings(rows.size(), w, h);
+  Strands(rows, strands_);
+  const std::int64_t count =
+      static_cast<std::int64_t>(strands_.size()) - 2 * static_cast<std::int64_t>(w) - h;
+  if (count < 0) throw NegativeHairpinCountError(strands_.size(), w, h);
+  SlidingMaximum(strands_, w, windowMax_, blockScratch_);
+  const std::size_t offset = static_cast<std::size_t>(w + h);
+  double sum = 0;
+  for (std::int64_t p = 0; p < count; ++p) {
+    const double value = windowMax_[p] + windowMax_[p + offset];
+    if (value > kHairpinThreshold) sum += value;
+  }
+  const long double score =
+      static_cast<long double>(sum) / std::log(static_cast<long double>(rows.size()));
+  return roundToWhole ? RoundHalfEven(score) : score;
+}
+
+std::vector<double> StrandProfile(std::string_view sequence, int strandWindow, bool useCisa) {
+  SequenceScorer scorer({strandWindow, -strandWindow, useCisa});
+  std::vector<double> profile;
+  scorer.Strands(ResidueRows(sequence), profile);
+  return profile;
+}
+
+std::vector<double> HairpinProfile(std::span<const double> strandProfile, int strandWindow,
+                                   int hairpinWindow) {
+  if (strandWindow < 1) {
+    throw StrandWindowError("strand window " + std::to_string(strandWindow) + " is not positive");
+  }
+  if (hairpinWindow < -strandWindow) throw HairpinGapError(strandWindow, hairpinWindow);
+  const std::int64_t count = static_cast<std::int64_t>(strandProfile.size()) -
+                             2 * static_cast<std::int64_t>(strandWindow) - hairpinWindow;
+  if (count < 0) throw NegativeHairpinCountError(strandProfile.size(), strandWindow, hairpinWindow);
+  std::vector<double> windowMax, scratch;
+  SlidingMaximum(strandProfile, strandWindow, windowMax, scratch);
+  std::vector<double> hairpins(static_cast<std::size_t>(count));
+  const std::size_t offset = static_cast<std::size_t>(strandWindow + hairpinWindow);
+  for (std::size_t p = 0; p < hairpins.size(); ++p) {
+    hairpins[p] = windowMax[p] + windowMax[p + offset];
+  }
+  return hairpins;
+}
+
+long double BarrelScore(std::span<const double> hairpinProfile, std::size_t length,
+                        bool roundToWhole) {
+  double sum = 0;
+  for (double value : hairpinProfile) {
+    if (value > kHairpinThreshold) sum += value;
+  }
+  const long double score =
+      static_cast<long double>(sum) / std::log(static_cast<long double>(length));
+  return roundToWhole ? RoundHalfEven(score) : score;
+}
+
+long double ScoreSequence(std::string_view sequence, const ScoringSettings& settings,
+                          bool roundToWhole) {
+  SequenceScorer scorer(settings);
+  return scorer.Score(ResidueRows(sequence), roundToWhole);
+}
+
+long double BarrelProbability(long double score) {
+  const long double c = std::exp(-kLogisticSlope * (score - kLogisticMidpoint));
+  return 1.0L / (1.0L + c);
+}
+
+std::string FormatScorePair(long double score, long double sd, std::string_view pairSeparator,
+                            char decimalSeparator) {
+  const long double c = std::exp(-kLogisticSlope * (score - kLogisticMidpoint));
+  const long double p = 1.0L / (1.0L + c);
+  std::string text =
+      FormatFixed(p, 3, decimalSeparator) + " (" + FormatFixed(score, 0, decimalSeparator) + ")";
+  if (sd >= 0) {
+    const long double e = sd * std::fabs(kLogisticSlope * c / ((c + 1.0L) * (c + 1.0L)));
+    text += pairSeparator;
+    text += FormatFixed(e, 3, decimalSeparator) + " (" + FormatFixed(sd, 0, decimalSeparator) + ")";
+  }
+  return text;
+}
+
+}  // namespace draveth
