@@ -2,48 +2,214 @@
 // Standard library and oneTBB only, no Qt. The window and the command line drive it through
 // BatchWindowOperations and a synchronous call of their own.
 //
-// DRAFT CONTRACT (to be completed by the batch engine work): names and responsibilities below
-// are fixed; members may be added.
+// Life of a worker
+//   auto worker = TGenomeThread::Create();      // prepared, not running ("created suspended")
+//   worker->setStrandWindow(10); ... worker->setSaveToFile(path);
+//   worker->SetOwner(&operations, synchronousCall);
+//   worker->Start();                              // the job runs on a thread of its own
+//   ...
+//   worker->Terminate();                          // cancel: sets the terminate flag only
+//
+// A prepared worker that is never started is simply dropped (its shared_ptr released).
+// Once started, the running thread holds its own reference to the worker, so the worker
+// "releases itself when its thread ends": the owner may drop its shared_ptr at any time, also
+// while the job runs, and must not use the worker after the completion report or a failure.
+//
+// Reports. The job's reports (start, progress, completion, failure) and the occasional log
+// line are carried out by the owner's BatchWindowOperations, always through the owner's
+// SynchronousCall, which runs the function on the owner's thread and returns once it has run
+// (a window: QMetaObject::invokeMethod(form, fn, Qt::BlockingQueuedConnection); the command
+// line and tests: a direct call). Every such function first re-reads the terminate flag:
+// after Terminate() nothing more is reported and no file is written, even by a call that was
+// already queued when the flag was set. The operations are called one at a time, never
+// concurrently, though not always from the same thread (the results rows are appended by the
+// in-order stage of a oneTBB pipeline).
+//
+// Shutting down while a job runs (program exit, owner destroyed). Terminate() makes the job
+// stop after the records in hand (a few per core, each at most 101 scorings); it then calls
+// nothing more. But a report may already be waiting in the owner's SynchronousCall, and the
+// job's thread still uses oneTBB, which must not outlive the program's static objects. So an
+// owner that goes away while a job may run does, on its own thread:
+//   worker->Terminate();
+//   while (!worker->WaitFor(std::chrono::milliseconds(20))) {
+//     service or refuse pending synchronous calls (a window: QCoreApplication::processEvents());
+//   }
+// after which the thread no longer touches the owner. A SynchronousCall may also return
+// without running the function (for instance once the owner knows it is closing); the job
+// treats that like a report that did nothing.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace draveth {
 
-// What the job's three reports do to their owner (a window, the CLI, a test).
-// Called only through the owner's synchronous call, i.e. on the owner's thread.
+// What the job's reports do to their owner (a window, the CLI, a test).
+// Called only through the owner's synchronous call, one call at a time.
 class BatchWindowOperations {
  public:
   virtual ~BatchWindowOperations() = default;
+  // Event log memLog: append a line; replace its last line.
   virtual void AppendLog(const std::string& line) = 0;
   virtual void ReplaceLastLog(const std::string& line) = 0;
+  // btnAnalyze, btnLoad, btnCancel.
   virtual void SetAnalyzeEnabled(bool enabled) = 0;
   virtual void SetLoadEnabled(bool enabled) = 0;
   virtual void SetCancelEnabled(bool enabled) = 0;
+  // Activity bar ProgressBar: its maximum; position 0.
   virtual void SetProgressMaximum(int maximum) = 0;
-  virtual void ResetProgress() = 0;  // position 0
+  virtual void ResetProgress() = 0;
+  // ProgressTimer.
   virtual void StartProgressTimer() = 0;
   virtual void StopProgressTimer() = 0;
+  // The window's running flag AnalysisRunning := false.
   virtual void ClearAnalysisRunning() = 0;
   // The input could not be read or the results could not be written: `message` names the
-  // file and the reason. The job has ended; the owner returns to idle.
+  // file and the system's reason ("cannot read 'in.fasta': No such file or directory"). The
+  // job has ended without a completion report and wrote nothing; the owner returns to idle
+  // on its own (buttons, timer, bar, running flag).
   virtual void ReportFailure(const std::string& message) = 0;
   // Time of day for the log lines, in the owner's format (the window: the user's long time).
   virtual std::string FormatTimeOfDay(std::chrono::system_clock::time_point when) = 0;
-  // Decimal separator for "Total runtime: ..." seconds.
+  // Decimal separator for the seconds of "Total runtime: ...".
   virtual char DecimalSeparator() = 0;
+  // Records finished so far, for an owner that shows a live count (the CLI's progress bar).
+  // Called now and then in record order (at most about ten times a second, and once with
+  // done == total), with or without the randomized test. Default: nothing.
+  virtual void ShowRecordsDone(int done, int total) {
+    (void)done;
+    (void)total;
+  }
 };
 
 // Runs `fn` on the owner's thread and returns when it has run (window: a blocking queued
 // call; CLI and tests: a direct call). May return without running `fn` when the owner is
-// gone (program ending).
+// gone or closing.
 using SynchronousCall = std::function<void(const std::function<void()>& fn)>;
+
+class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
+ public:
+  // A prepared worker with the window's default settings; nothing runs yet.
+  static std::shared_ptr<TGenomeThread> Create();
+
+  TGenomeThread(const TGenomeThread&) = delete;
+  TGenomeThread& operator=(const TGenomeThread&) = delete;
+  ~TGenomeThread();
+
+  // Settings, written by the owner before Start() (not while the job runs). The worker does
+  // not check them: the window and the CLI do (W 6..20, H -W..W-3).
+  int StrandWindow() const noexcept { return FStrandWindowSize; }  // W, default 10
+  void setStrandWindow(int value) noexcept { FStrandWindowSize = value; }
+  int HairpinWindow() const noexcept { return FHairpinWindowSize; }  // H, default 5
+  void setHairpinWindow(int value) noexcept { FHairpinWindowSize = value; }
+  bool UseCISA() const noexcept { return FUseCISA; }  // true: CISA, false: ABLA
+  void setUseCISA(bool value) noexcept { FUseCISA = value; }
+  bool PerformMRS() const noexcept { return FPerformMRS; }  // randomized-score test per record
+  void setPerformMRS(bool value) noexcept { FPerformMRS = value; }
+  // true: GenBank headers, false: Protein Data Bank headers (only the Organism column).
+  bool SequenceListSource() const noexcept { return FSeqSourceIsGenomic; }
+  void setSequenceListSource(bool value) noexcept { FSeqSourceIsGenomic = value; }
+  // Longest sequence scored (inclusive); longer ones get the default row. "No limit" is
+  // INT32_MAX (the window maps 0 to it); a negative value scores nothing.
+  std::int32_t MaxSequenceLength() const noexcept { return FMaxSeqLength; }
+  void setMaxSequenceLength(std::int32_t value) noexcept { FMaxSeqLength = value; }
+  // The input lines, without line breaks. When empty, LoadFromFile is read instead.
+  const std::vector<std::string>& PreLoadedData() const noexcept { return FInputData; }
+  void setPreLoadedData(std::vector<std::string> lines) { FInputData = std::move(lines); }
+  // Input file ("-" is standard input), read only when PreLoadedData holds no lines.
+  const std::string& LoadFromFile() const noexcept { return FInputFileName; }
+  void setLoadFromFile(std::string path) { FInputFileName = std::move(path); }
+  // Results file ("-" is standard output). Empty: the job ends at once, silently.
+  const std::string& SaveToFile() const noexcept { return FOutputFileName; }
+  void setSaveToFile(std::string path) { FOutputFileName = std::move(path); }
+
+  // Extra settings of this build (defaults keep the window's behaviour).
+  // Seed of the randomized test; absent: every shuffle seeds from the clock. With a seed the
+  // results depend only on (seed, record number), not on the thread count.
+  std::optional<std::uint64_t> MrsSeed() const noexcept { return FMrsSeed; }
+  void setMrsSeed(std::optional<std::uint64_t> seed) noexcept { FMrsSeed = seed; }
+  // Threads that score records; 0 (default): all cores. 1 scores strictly one after another.
+  int ThreadCount() const noexcept { return FThreadCount; }
+  void setThreadCount(int count) noexcept { FThreadCount = count; }
+
+  // The owner's operations and synchronous call; both must stay usable until the job's
+  // thread has ended (see "Shutting down" above). Set before Start() or Execute().
+  void SetOwner(BatchWindowOperations* operations, SynchronousCall synchronousCall);
+
+  // Runs the job on a new thread (once; later calls do nothing).
+  void Start();
+  // Sets the terminate flag; does not stop or wait for the worker. Async-signal-safe.
+  void Terminate() noexcept { FTerminated.store(true, std::memory_order_relaxed); }
+  bool Terminated() const noexcept { return FTerminated.load(std::memory_order_relaxed); }
+  // After Start(): true once the job's thread has finished with the owner, waiting at most
+  // `timeout`. Before Start(): true at once.
+  bool WaitFor(std::chrono::milliseconds timeout);
+
+  // The job itself, on the calling thread (Start() calls it on the worker's thread; the CLI
+  // calls it directly). Never throws: failures go to ReportFailure.
+  void Execute();
+
+  // Names the calling thread "GenomeThread" for debuggers; a failure is ignored.
+  static void NameThread() noexcept;
+
+  // Counters as the reports see them (also handy for tests once the job has ended).
+  std::int32_t GeneTotal() const noexcept { return FGeneTotal; }
+  std::int32_t GeneCounted() const noexcept { return FGeneCounted; }
+
+ private:
+  TGenomeThread() = default;
+
+  // Runs `report` on the owner's thread unless the job has been terminated.
+  void Report(const std::function<void(BatchWindowOperations&)>& report);
+  void ReportStart();
+  void ReportProgress();
+  void ReportCompletion();
+  void ReportFailure(const std::string& message);
+  void LogNote(const std::string& line);
+  void ScoreAllRecords();
+  void OnRowDone(std::int32_t index, bool hasNote, const std::string& note);
+  void MarkFinished();
+
+  std::vector<std::string> FInputData;
+  std::vector<std::string> FOutputData;
+  std::string FInputFileName;
+  std::string FOutputFileName;
+  std::int32_t FGeneTotal = 0;
+  std::int32_t FGeneCounted = 0;
+  std::vector<std::string> FGeneList;
+  int FStrandWindowSize = 10;
+  int FHairpinWindowSize = 5;
+  bool FUseCISA = true;
+  bool FPerformMRS = false;
+  bool FSeqSourceIsGenomic = true;
+  std::chrono::system_clock::time_point FStartTime;
+  std::chrono::system_clock::time_point FRunTime;
+  std::chrono::steady_clock::time_point FStartClock;
+  std::int32_t FMaxSeqLength = 4000;
+  std::optional<std::uint64_t> FMrsSeed;
+  int FThreadCount = 0;
+
+  BatchWindowOperations* FOperations = nullptr;
+  SynchronousCall FSynchronousCall;
+  std::atomic<bool> FTerminated{false};
+  static_assert(std::atomic<bool>::is_always_lock_free, "Terminate() is called from signals");
+
+  // The progress line is the log's last line (ReplaceLastLog may rewrite it).
+  bool FProgressLineIsLast = false;
+  std::chrono::steady_clock::time_point FLastShownDone;
+
+  std::mutex FStateMutex;
+  std::condition_variable FStateChanged;
+  bool FStarted = false;
+  bool FFinished = false;
+};
 
 }  // namespace draveth
