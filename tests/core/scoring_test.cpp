@@ -1,0 +1,236 @@
+#include "core/scoring.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "core/residues.hpp"
+#include "core/rounding.hpp"
+
+namespace draveth {
+namespace {
+
+// A direct reading of the strand score: per window, the product of each face's entries and
+// one logarithm per face.
+std::vector<double> DirectStrandProfile(const std::string& seq, int w, bool cisa) {
+  std::vector<double> out;
+  for (std::size_t s = 0; s + w < seq.size(); ++s) {
+    double faceA = 1, faceB = 1;
+    for (int r = 1; r <= w; ++r) {
+      const std::size_t k = s + r;  // 1-based position in the sequence
+      const char residue = seq[k - 1];
+      PropensityColumn first = PropensityColumn::AblaFirst, second = PropensityColumn::AblaSecond;
+      if (cisa) {
+        const bool end = r <= 3 || r >= w - 2;
+        first = end ? PropensityColumn::CisaEndFirst : PropensityColumn::CisaInnerFirst;
+        second = end ? PropensityColumn::CisaEndSecond : PropensityColumn::CisaInnerSecond;
+      }
+      const bool odd = k % 2 == 1;
+      faceA *= PropensityValue(odd ? first : second, residue);
+      faceB *= PropensityValue(odd ? second : first, residue);
+    }
+    out.push_back(std::max(std::log(faceA), std::log(faceB)));
+  }
+  return out;
+}
+
+std::vector<double> DirectHairpinProfile(const std::vector<double>& s, int w, int h) {
+  std::vector<double> out;
+  const long n = static_cast<long>(s.size()) - 2 * w - h;
+  for (long p = 0; p < n; ++p) {
+    const double first = *std::max_element(s.begin() + p, s.begin() + p + w);
+    const double second = *std::max_element(s.begin() + p + w + h, s.begin() + p + 2 * w + h);
+    out.push_back(first + second);
+  }
+  return out;
+}
+
+std::string Repeat(const std::string& unit, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
+// Four repeats of YVYVYVYVYVGGGGG followed by 40 X: 100 residues.
+const std::string kExample100 = Repeat("YVYVYVYVYVGGGGG", 4) + std::string(40, 'X');
+
+TEST(StrandProfileTest, YvyvWindowScoresAtOddAndEvenStarts) {
+  for (bool cisa : {false, true}) {
+    const double expected = cisa ? 5.3356 : 5.7932;
+    const auto odd = StrandProfile("YVYVYVYVYVX", 10, cisa);
+    ASSERT_EQ(odd.size(), 1u);
+    EXPECT_NEAR(odd[0], expected, 5e-5) << (cisa ? "CISA" : "ABLA");
+    const auto even = StrandProfile("XYVYVYVYVYVX", 10, cisa);
+    ASSERT_EQ(even.size(), 2u);
+    EXPECT_NEAR(even[1], expected, 5e-5) << (cisa ? "CISA" : "ABLA");
+  }
+}
+
+TEST(StrandProfileTest, CisaUsesTheInnerPairOnlyBetweenTheEnds) {
+  // W = 6: every place is an end place, so CISA equals a whole-window end-pair score.
+  const std::string seq = "WYWYWYWA";
+  const auto w6 = StrandProfile(seq, 6, true);
+  const auto direct6 = DirectStrandProfile(seq, 6, true);
+  ASSERT_EQ(w6.size(), direct6.size());
+  for (std::size_t i = 0; i < w6.size(); ++i) EXPECT_NEAR(w6[i], direct6[i], 1e-12);
+  // W = 7: only the fourth place takes the inner pair; W (5.61 end vs 1.18 inner) shows it.
+  const auto w7 = StrandProfile("AAAWAAAX", 7, true);
+  const auto direct7 = DirectStrandProfile("AAAWAAAX", 7, true);
+  EXPECT_NEAR(w7[0], direct7[0], 1e-12);
+  const auto allEnd = DirectStrandProfile("AAAWAAAX", 6, true);
+  EXPECT_NE(w7[0], allEnd[0]);
+}
+
+TEST(StrandProfileTest, CountsAndErrors) {
+  EXPECT_EQ(StrandProfile(std::string(60, 'X'), 10, true).size(), 50u);
+  EXPECT_TRUE(StrandProfile(std::string(10, 'X'), 10, true).empty());
+  EXPECT_THROW(StrandProfile(std::string(60, 'X'), 5, true), StrandWindowError);
+  EXPECT_THROW(StrandProfile(std::string(9, 'X'), 10, true), StrandWindowError);
+  EXPECT_THROW(StrandProfile("ACDB" + std::string(60, 'A'), 10, true), std::out_of_range);
+}
+
+TEST(FastProfilesTest, AgreeWithDirectComputationOnRandomSequences) {
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int> letter(0, 20);
+  std::uniform_int_distribution<int> length(60, 1500);
+  for (int trial = 0; trial < 40; ++trial) {
+    std::string seq(length(random), 'A');
+    for (char& c : seq) c = ResidueAlphabet[letter(random)];
+    const int w = 6 + trial % 15;
+    const int h = -w + (trial * 7) % (2 * w);
+    for (bool cisa : {false, true}) {
+      const auto fast = StrandProfile(seq, w, cisa);
+      const auto direct = DirectStrandProfile(seq, w, cisa);
+      ASSERT_EQ(fast.size(), direct.size());
+      for (std::size_t i = 0; i < fast.size(); ++i) ASSERT_NEAR(fast[i], direct[i], 1e-9) << i;
+      if (static_cast<long>(fast.size()) - 2 * w - h < 0) continue;
+      const auto hairpins = HairpinProfile(fast, w, h);
+      const auto directHairpins = DirectHairpinProfile(direct, w, h);
+      ASSERT_EQ(hairpins.size(), directHairpins.size());
+      for (std::size_t i = 0; i < hairpins.size(); ++i) {
+        ASSERT_NEAR(hairpins[i], directHairpins[i], 1e-9) << i;
+      }
+      const long double viaScore = ScoreSequence(seq, {w, h, cisa}, false);
+      EXPECT_NEAR(static_cast<double>(viaScore),
+                  static_cast<double>(BarrelScore(directHairpins, seq.size(), false)), 1e-9);
+    }
+  }
+}
+
+struct ExampleCase {
+  const char* name;
+  bool cisa;
+  bool rounded;
+  double score;
+  const char* text;
+};
+
+class EndToEndExampleTest : public testing::TestWithParam<ExampleCase> {};
+
+TEST_P(EndToEndExampleTest, ScoreAndText) {
+  const auto& c = GetParam();
+  const auto strands = StrandProfile(kExample100, 10, c.cisa);
+  EXPECT_EQ(strands.size(), 90u);
+  EXPECT_EQ(HairpinProfile(strands, 10, 5).size(), 65u);
+  const long double score = ScoreSequence(kExample100, {10, 5, c.cisa}, c.rounded);
+  EXPECT_NEAR(static_cast<double>(score), c.score, 5e-5);
+  EXPECT_EQ(FormatScorePair(score, -1, ",", '.'), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Example100, EndToEndExampleTest,
+    testing::Values(ExampleCase{"AblaAnalyzer", false, false, 104.6517, "0.855 (105)"},
+                    ExampleCase{"AblaBatch", false, true, 105, "0.857 (105)"},
+                    ExampleCase{"CisaAnalyzer", true, false, 95.4798, "0.795 (95)"},
+                    ExampleCase{"CisaBatch", true, true, 95, "0.791 (95)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BarrelScoreTest, ThresholdIsStrictlyAboveSix) {
+  const std::vector<double> six = {6.0, 6.0, 1.0};
+  EXPECT_EQ(BarrelScore(six, 60, false), 0.0L);
+  const std::vector<double> above = {6.0000001, 6.0};
+  EXPECT_NEAR(static_cast<double>(BarrelScore(above, 60, false)), 6.0000001 / std::log(60.0),
+              1e-15);
+  EXPECT_EQ(BarrelScore({}, 60, false), 0.0L);
+}
+
+TEST(BarrelScoreTest, RoundsTiesToEven) {
+  const double l = 100;
+  const std::vector<double> tie665 = {66.5 * std::log(l)};
+  // The products are not exact, so check the unrounded values land on the ties first.
+  EXPECT_NEAR(static_cast<double>(BarrelScore(tie665, 100, false)), 66.5, 1e-12);
+  EXPECT_EQ(FormatScorePair(66, -1, ",", '.'), "0.500 (66)");
+  EXPECT_EQ(FormatScorePair(68, -1, ",", '.'), "0.523 (68)");
+  EXPECT_EQ(FormatScorePair(RoundHalfEven(66.5L), -1, ",", '.'), "0.500 (66)");
+  EXPECT_EQ(FormatScorePair(RoundHalfEven(67.5L), -1, ",", '.'), "0.523 (68)");
+}
+
+TEST(ScoreSequenceTest, SixtyXScoresZero) {
+  const std::string x60(60, 'X');
+  const auto strands = StrandProfile(x60, 10, true);
+  for (double v : strands) EXPECT_EQ(v, 0.0);
+  const auto hairpins = HairpinProfile(strands, 10, 5);
+  EXPECT_EQ(hairpins.size(), 25u);
+  for (double v : hairpins) EXPECT_EQ(v, 0.0);
+  EXPECT_EQ(ScoreSequence(x60, {10, 5, true}, true), 0.0L);
+  EXPECT_EQ(FormatScorePair(0, -1, ",", '.'), "0.046 (0)");
+}
+
+TEST(ScoreSequenceTest, HairpinCountBoundaries) {
+  const std::string seq = kExample100.substr(0, 60);
+  // L - 3W - H = 0: no hairpin values, score 0.
+  EXPECT_EQ(HairpinProfile(StrandProfile(seq, 16, true), 16, 12).size(), 0u);
+  EXPECT_EQ(ScoreSequence(seq, {16, 12, true}, false), 0.0L);
+  // L - 3W - H < 0: a typed range error, not undefined behaviour.
+  EXPECT_THROW(ScoreSequence(seq, {19, 4, true}, true), NegativeHairpinCountError);
+  EXPECT_THROW(HairpinProfile(StrandProfile(seq, 19, true), 19, 4), std::range_error);
+  // H below -W is refused with its own error; -W itself is accepted.
+  EXPECT_THROW(ScoreSequence(seq, {10, -11, true}, true), HairpinGapError);
+  EXPECT_NO_THROW(ScoreSequence(seq, {10, -10, true}, true));
+  EXPECT_THROW(HairpinProfile(StrandProfile(seq, 10, true), 10, -11), HairpinGapError);
+}
+
+TEST(ScoreSequenceTest, ErrorMessagesSayWhatIsWrong) {
+  try {
+    ScoreSequence(std::string(60, 'A'), {19, 4, true}, true);
+    FAIL();
+  } catch (const NegativeHairpinCountError& e) {
+    EXPECT_STREQ(e.what(),
+                 "sequence too short for these windows: 60 residues, but strand window 19 and "
+                 "hairpin window 4 need at least 61 (3 x strand window + hairpin window)");
+  }
+}
+
+struct PairCase {
+  long double score, sd;
+  const char* separator;
+  char decimal;
+  const char* expected;
+};
+
+class FormatScorePairTest : public testing::TestWithParam<PairCase> {};
+TEST_P(FormatScorePairTest, Text) {
+  const auto& c = GetParam();
+  EXPECT_EQ(FormatScorePair(c.score, c.sd, c.separator, c.decimal), c.expected);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Examples, FormatScorePairTest,
+    testing::Values(PairCase{40, -1, ",", '.', "0.232 (40)"},
+                    PairCase{40, 10, ",", '.', "0.232 (40),0.082 (10)"},
+                    PairCase{40, 10, " \u00b1 ", '.', "0.232 (40) \u00b1 0.082 (10)"},
+                    PairCase{40, 10, " \u00b1 ", ',', "0,232 (40) \u00b1 0,082 (10)"},
+                    PairCase{0, -1, ",", '.', "0.046 (0)"},
+                    PairCase{66, -1, ",", '.', "0.500 (66)"},
+                    PairCase{66, 10, ",", '.', "0.500 (66),0.115 (10)"},
+                    PairCase{66, 0, ",", '.', "0.500 (66),0.000 (0)"},
+                    PairCase{120, -1, ",", '.', "0.923 (120)"},
+                    PairCase{50, 20, ",", '.', "0.324 (50),0.201 (20)"}));
+
+TEST(BarrelProbabilityTest, LogisticCurve) {
+  EXPECT_EQ(BarrelProbability(66), 0.5L);
+  EXPECT_LT(BarrelProbability(60), BarrelProbability(70));
+}
+
+}  // namespace
+}  // namespace draveth
