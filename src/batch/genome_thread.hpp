@@ -175,7 +175,7 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   void ReportFailure(const std::string& message);
   void LogNote(const std::string& line);
   void ScoreAllRecords();
-  void OnRowDone(std::int32_t index, bool hasNote, const std::string& note);
+  void OnRowDone(std::int32_t index, const std::string& note);
   void MarkFinished();
 
   std::vector<std::string> FInputData;

@@ -1,0 +1,163 @@
+#include "batch/records.hpp"
+
+#include <algorithm>
+
+#include "common/text_ops.hpp"
+#include "core/residues.hpp"
+
+namespace draveth {
+
+namespace {
+
+bool IsContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Number of characters in the first `bytes` bytes of `text`.
+std::size_t CharCount(std::string_view text, std::size_t bytes) {
+  const auto prefix = text.substr(0, bytes);
+  return static_cast<std::size_t>(
+      std::count_if(prefix.begin(), prefix.end(), [](char c) { return !IsContinuationByte(c); }));
+}
+
+// Byte offset of the character with 0-based index `chars` (text.size() past the end).
+std::size_t ByteOffset(std::string_view text, std::size_t chars) {
+  std::size_t at = 0;
+  for (; at < text.size(); ++at) {
+    if (IsContinuationByte(text[at])) continue;
+    if (chars == 0) return at;
+    --chars;
+  }
+  return text.size();
+}
+
+// `count` characters of `text` from the 1-based character position `first`.
+std::string_view CharSlice(std::string_view text, std::size_t first, std::size_t count) {
+  const std::size_t begin = ByteOffset(text, first - 1);
+  const std::size_t end = ByteOffset(text, first - 1 + count);
+  return text.substr(begin, end - begin);
+}
+
+std::string Quoted(std::string_view text) {
+  std::string field;
+  field.reserve(text.size() + 2);
+  field += '"';
+  field += text;
+  field += '"';
+  return field;
+}
+
+}  // namespace
+
+std::int32_t CountRecords(const std::vector<std::string>& lines) {
+  return static_cast<std::int32_t>(std::count_if(lines.begin(), lines.end(), [](const auto& line) {
+    return CountOccurrences(">", line) > 0;
+  }));
+}
+
+std::vector<std::string> SplitRecords(const std::vector<std::string>& lines) {
+  if (CountRecords(lines) <= 1) {
+    std::string text;
+    std::size_t size = 0;
+    for (const auto& line : lines) size += line.size() + 2;
+    text.reserve(size);
+    for (const auto& line : lines) {
+      text += line;
+      text += "\r\n";
+    }
+    return {std::move(text)};
+  }
+  std::vector<std::string> records(1);
+  bool hasHeader = false;
+  for (const auto& line : lines) {
+    if (line.find('>') != std::string::npos) {
+      if (hasHeader) records.emplace_back();
+      records.back() += line;
+      records.back() += '\n';
+      hasHeader = true;
+    } else {
+      records.back() += line;
+    }
+  }
+  return records;
+}
+
+std::string ExtractHeader(std::string& record) {
+  const std::size_t gt = record.find('>');
+  if (gt == std::string::npos) return std::string(kNoFastaDescriptor);
+  const std::size_t lf = record.find('\n', gt);
+  const std::size_t end = lf == std::string::npos ? record.size() : lf + 1;
+  std::string header = record.substr(gt, end - gt);
+  record.erase(0, end);
+  return RemoveCharacter(RemoveCharacter(RemoveCharacter(header, '\n'), '\r'), '>');
+}
+
+std::string ExtractGI(std::string_view header) {
+  const std::size_t a = FirstOccurrence("|", header) + 1;
+  const std::size_t b = FirstOccurrence("|", header, a);
+  std::string field = "gi.";
+  if (b > a) field += header.substr(a - 1, b - a);
+  return field;
+}
+
+std::string ExtractOrganism(std::string_view header, bool genbank) {
+  if (!genbank) return Quoted(CharSlice(header, 1, 6));
+  const std::size_t open = LastOccurrence("[", header);
+  const std::size_t close = LastOccurrence("]", header);
+  // Both are ASCII, so a positive byte distance is a positive character distance.
+  if (open == 0 || close <= open + 1) return "Unidentified";
+  return Quoted(header.substr(open, close - open - 1));
+}
+
+std::string ExtractName(std::string_view header) {
+  const std::size_t barByte = LastOccurrence("|", header);
+  if (barByte == 0) return " ";
+  const std::size_t openByte = LastOccurrence("[", header);
+  const auto bar = static_cast<std::int64_t>(CharCount(header, barByte - 1) + 1);
+  const auto open = openByte == 0 ? std::int64_t{0}
+                                  : static_cast<std::int64_t>(CharCount(header, openByte - 1) + 1);
+  const std::int64_t count = open - bar - 3;
+  if (count <= 0) return Quoted("");
+  return Quoted(
+      CharSlice(header, static_cast<std::size_t>(bar + 2), static_cast<std::size_t>(count)));
+}
+
+namespace {
+
+// Deletes `count` characters from the 1-based position `from` when `count` is positive.
+void DeleteIfPositive(std::string& text, std::size_t from, std::int64_t count) {
+  if (count > 0) text.erase(from - 1, static_cast<std::size_t>(count));
+}
+
+void RemoveAccessionTitles(std::string& text) {
+  constexpr std::string_view kSequence = "COMPLETE SEQUENCE";
+  constexpr std::string_view kGenome = "COMPLETE GENOME";
+  for (std::size_t i = FirstOccurrence("C_", text); i > 0; i = FirstOccurrence("C_", text, i + 1)) {
+    if (i == 1 || (text[i - 2] != 'N' && text[i - 2] != 'A')) continue;
+    const auto start = static_cast<std::int64_t>(i);
+    if (const std::size_t p = FirstOccurrence(kSequence, text); p > 0) {
+      DeleteIfPositive(text, i - 1, static_cast<std::int64_t>(p) - start + 18);
+    } else if (const std::size_t q = FirstOccurrence(kGenome, text); q > 0) {
+      DeleteIfPositive(text, i - 1, static_cast<std::int64_t>(q) - start + 16);
+    }
+  }
+}
+
+}  // namespace
+
+void CleanRecordText(std::string& record) {
+  // Most records hold no accession title at all; the scan is cheap next to the filtering.
+  if (record.find("C_") != std::string::npos) RemoveAccessionTitles(record);
+  FilterToAlphabet(record);
+}
+
+void FilterToAlphabet(std::string& record) {
+  std::size_t kept = 0;
+  for (char c : record) {
+    const char residue = SubstituteAmbiguousResidue(c);
+    if (ResidueIndex(residue) != 0) record[kept++] = residue;
+  }
+  record.resize(kept);
+}
+
+}  // namespace draveth

@@ -1,0 +1,104 @@
+#include "batch/result_rows.hpp"
+
+#include <exception>
+
+#include "batch/records.hpp"
+#include "common/text_ops.hpp"
+
+namespace draveth {
+
+namespace {
+
+constexpr std::string_view kDefaultPair = "0.046 (0)";
+
+std::string DoubledQuotes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  for (char c : text) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out;
+}
+
+std::string NoteForShortRecord(std::uint64_t recordNumber, std::size_t length,
+                               const ScoringSettings& scoring) {
+  const std::int64_t needed =
+      3 * static_cast<std::int64_t>(scoring.strandWindow) + scoring.hairpinWindow;
+  return "Record " + std::to_string(recordNumber) + " not scored: its " + std::to_string(length) +
+         " residues are fewer than the " + std::to_string(needed) +
+         " that the strand and hairpin windows need";
+}
+
+}  // namespace
+
+std::string DefaultScorePart(std::size_t length, bool performMrs) {
+  std::string part(kDefaultPair);
+  if (performMrs) {
+    part += ',';
+    part += kDefaultPair;
+    part += ',';
+    part += kDefaultPair;
+    part += ",N";
+  }
+  part += ',';
+  part += std::to_string(length);
+  return part;
+}
+
+std::string MrsScorePart(long double observed, const MrsResult& mrs, std::size_t length) {
+  return FormatScorePair(observed, -1, ",", '.') + ',' +
+         FormatScorePair(mrs.mean, mrs.sd, ",", '.') + (IsSignificant(mrs) ? ",Y," : ",N,") +
+         std::to_string(length);
+}
+
+std::string ScoreRecord(std::string_view sequence, const RecordScoring& settings,
+                        std::uint64_t recordNumber) {
+  const std::size_t length = sequence.size();
+  if (length < kMinScoredLength || static_cast<std::int64_t>(length) > settings.maxLength) {
+    return DefaultScorePart(length, settings.performMrs);
+  }
+  const long double score = ScoreSequence(sequence, settings.scoring, true);
+  if (!settings.performMrs) {
+    return FormatScorePair(score, -1, ",", '.') + ',' + std::to_string(length);
+  }
+  MrsOptions options;
+  options.seed = settings.mrsSeed;
+  options.stream = recordNumber;
+  return MrsScorePart(score, RunMrsTest(sequence, score, settings.scoring, options), length);
+}
+
+std::string CsvQuotedField(std::string_view field) {
+  if (field.size() < 2 || field.front() != '"' || field.back() != '"') return std::string(field);
+  const std::string_view inner = field.substr(1, field.size() - 2);
+  if (inner.find('"') == std::string_view::npos) return std::string(field);
+  return '"' + DoubledQuotes(inner) + '"';
+}
+
+std::string CsvPlainField(std::string_view field) {
+  if (field.find_first_of(",\"") == std::string_view::npos) return std::string(field);
+  return '"' + DoubledQuotes(field) + '"';
+}
+
+RecordRow BuildRecordRow(std::uint64_t recordNumber, std::string record,
+                         const RecordScoring& settings) {
+  const std::string header = ExtractHeader(record);
+  RecordRow result;
+  result.row = std::to_string(recordNumber) + ',' + CsvPlainField(ExtractGI(header)) + ',' +
+               CsvQuotedField(ExtractOrganism(header, settings.genbankHeaders)) + ',' +
+               CsvQuotedField(ExtractName(header)) + ',';
+  record = ToUpperAscii(record);
+  CleanRecordText(record);
+  try {
+    result.row += ScoreRecord(record, settings, recordNumber);
+  } catch (const NegativeHairpinCountError&) {
+    result.row += DefaultScorePart(record.size(), settings.performMrs);
+    result.note = NoteForShortRecord(recordNumber, record.size(), settings.scoring);
+  } catch (const std::exception& error) {
+    result.row += DefaultScorePart(record.size(), settings.performMrs);
+    result.note = "Record " + std::to_string(recordNumber) + " not scored: " + error.what();
+  }
+  return result;
+}
+
+}  // namespace draveth

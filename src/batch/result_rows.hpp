@@ -1,0 +1,65 @@
+// The rows of the batch results file: header lines, score columns, default rows and the
+// comma-separated row of one record. No Qt, no I/O.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/mrs_test.hpp"
+#include "core/scoring.hpp"
+
+namespace draveth {
+
+inline constexpr std::string_view kResultsHeader = "ID,GI,Organism,Name,BBProb (BBScore),Length";
+inline constexpr std::string_view kResultsHeaderMrs =
+    "ID,GI,Organism,Name,BBProb (BBScore),MRSProb (MRS),SD,MRSPassed,Length";
+
+// Shortest sequence that is scored (inclusive).
+inline constexpr std::size_t kMinScoredLength = 60;
+
+// How the records of one job are scored.
+struct RecordScoring {
+  ScoringSettings scoring;               // W, H, CISA or ABLA
+  bool performMrs = false;               // adds the three MRS columns
+  bool genbankHeaders = true;            // Organism from GenBank or Protein Data Bank headers
+  std::int32_t maxLength = 4000;         // longest sequence scored (inclusive)
+  std::optional<std::uint64_t> mrsSeed;  // absent: clock-seeded shuffles
+};
+
+// Columns 5 to 9 of a record that is not scored: "0.046 (0),L" or, with the randomized
+// test, "0.046 (0),0.046 (0),0.046 (0),N,L".
+std::string DefaultScorePart(std::size_t length, bool performMrs);
+
+// Columns 5 to 9 with the randomized test, from the observed score and the test's result:
+// "0.923 (120),0.324 (50),0.201 (20),Y,L".
+std::string MrsScorePart(long double observed, const MrsResult& mrs, std::size_t length);
+
+// Columns 5 to 9 of a cleaned sequence: the default text outside 60 .. maxLength, else the
+// whole-numbered barrel score (and the randomized test of `recordNumber`, its stream).
+// Throws as ScoreSequence does, e.g. NegativeHairpinCountError when L < 3W + H.
+std::string ScoreRecord(std::string_view sequence, const RecordScoring& settings,
+                        std::uint64_t recordNumber);
+
+// A header field that the record rules put between double quotes (Organism, Name), made safe
+// for comma-separated text: a double quote inside is doubled. Any other field is unchanged.
+std::string CsvQuotedField(std::string_view field);
+
+// The GI field, enclosed in double quotes (inner ones doubled) only when it holds a comma or
+// a double quote.
+std::string CsvPlainField(std::string_view field);
+
+// One record turned into its results row.
+struct RecordRow {
+  std::string row;   // "ID,GI,Organism,Name,<score part>"
+  std::string note;  // why the record got the default row although it was long enough; or ""
+};
+
+// Header fields, upper-casing, cleaning and ScoreRecord on `record` (its text is consumed).
+// A record that cannot be scored (too short for the windows) gets the default row and a note
+// naming the record number and the reason.
+RecordRow BuildRecordRow(std::uint64_t recordNumber, std::string record,
+                         const RecordScoring& settings);
+
+}  // namespace draveth
