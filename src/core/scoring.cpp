@@ -53,15 +53,22 @@ const FaceLogs& FaceLogsFor(bool useCisa) {
   return useCisa ? cisa : abla;
 }
 
-// prefix[j] = sum of table[j % 2][rows[i]] for i < j.
-void PrefixSums(std::span<const std::uint8_t> rows, const double (&table)[2][kResidueCount],
-                std::vector<double>& prefix) {
-  prefix.resize(rows.size() + 1);
-  double sum = 0;
-  prefix[0] = 0;
-  for (std::size_t j = 0; j < rows.size(); ++j) {
-    sum += table[j & 1][rows[j]];
-    prefix[j + 1] = sum;
+// prefixA[j] / prefixB[j] = sums of the face-A / face-B logarithms of rows[0 .. j-1] from
+// `a` / `b` (indexed by position parity, then row). One pass fills both: the two running sums
+// are independent chains, which keeps the loop at the speed of one addition per residue.
+void PrefixSums(std::span<const std::uint8_t> rows, const double (&a)[2][kResidueCount],
+                const double (&b)[2][kResidueCount], std::vector<double>& prefixA,
+                std::vector<double>& prefixB) {
+  const std::size_t n = rows.size();
+  prefixA.resize(n + 1);
+  prefixB.resize(n + 1);
+  double sumA = 0, sumB = 0;
+  prefixA[0] = prefixB[0] = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    sumA += a[j & 1][rows[j]];
+    sumB += b[j & 1][rows[j]];
+    prefixA[j + 1] = sumA;
+    prefixB[j + 1] = sumB;
   }
 }
 
@@ -79,11 +86,20 @@ void SlidingMaximum(std::span<const double> values, int width, std::vector<doubl
   std::vector<double>& suffix = scratch;
   suffix.resize(n);
   out.resize(n);  // prefix maxima first, then overwritten in place by the window maxima
-  for (std::size_t i = 0; i < n; ++i) {
-    out[i] = (i % w == 0) ? values[i] : std::max(out[i - 1], values[i]);
-  }
-  for (std::size_t i = n; i-- > 0;) {
-    suffix[i] = (i == n - 1 || (i + 1) % w == 0) ? values[i] : std::max(suffix[i + 1], values[i]);
+  for (std::size_t blockStart = 0; blockStart < n; blockStart += w) {
+    const std::size_t blockEnd = std::min(blockStart + w, n);
+    double running = values[blockStart];
+    out[blockStart] = running;
+    for (std::size_t i = blockStart + 1; i < blockEnd; ++i) {
+      running = std::max(running, values[i]);
+      out[i] = running;
+    }
+    running = values[blockEnd - 1];
+    suffix[blockEnd - 1] = running;
+    for (std::size_t i = blockEnd - 1; i-- > blockStart;) {
+      running = std::max(running, values[i]);
+      suffix[i] = running;
+    }
   }
   const std::size_t count = n - w + 1;
   for (std::size_t q = 0; q < count; ++q) out[q] = std::max(suffix[q], out[q + w - 1]);
@@ -142,8 +158,7 @@ void SequenceScorer::Strands(std::span<const std::uint8_t> rows, std::vector<dou
   const FaceLogs& logs = FaceLogsFor(settings_.useCisa);
   const std::size_t count = rows.size() - static_cast<std::size_t>(w);
   out.resize(count);
-  PrefixSums(rows, logs.endA, prefixA_);
-  PrefixSums(rows, logs.endB, prefixB_);
+  PrefixSums(rows, logs.endA, logs.endB, prefixA_, prefixB_);
   if (!settings_.useCisa) {
     for (std::size_t s = 0; s < count; ++s) {
       const double a = prefixA_[s + w] - prefixA_[s];
@@ -154,8 +169,7 @@ void SequenceScorer::Strands(std::span<const std::uint8_t> rows, std::vector<dou
   }
   // CISA: the three first and three last places of a window take the end pair, the places
   // between them the inner pair.
-  PrefixSums(rows, logs.innerA, prefixInnerA_);
-  PrefixSums(rows, logs.innerB, prefixInnerB_);
+  PrefixSums(rows, logs.innerA, logs.innerB, prefixInnerA_, prefixInnerB_);
   for (std::size_t s = 0; s < count; ++s) {
     const std::size_t innerBegin = s + 3;
     const std::size_t innerEnd = s + w - 3;
@@ -226,7 +240,10 @@ long double BarrelScore(std::span<const double> hairpinProfile, std::size_t leng
 
 long double ScoreSequence(std::string_view sequence, const ScoringSettings& settings,
                           bool roundToWhole) {
-  SequenceScorer scorer(settings);
+  // One scorer per thread keeps its buffers between calls: fresh buffers for every record
+  // would cost more than the scoring itself on long sequences.
+  thread_local SequenceScorer scorer(settings);
+  scorer.setSettings(settings);
   return scorer.Score(ResidueRows(sequence), roundToWhole);
 }
 

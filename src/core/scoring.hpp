@@ -90,6 +90,7 @@ class SequenceScorer {
   void Strands(std::span<const std::uint8_t> rows, std::vector<double>& out);
 
   const ScoringSettings& settings() const noexcept { return settings_; }
+  void setSettings(const ScoringSettings& settings) noexcept { settings_ = settings; }
 
  private:
   ScoringSettings settings_;

@@ -1,0 +1,76 @@
+// Micro-benchmarks of the scoring hot path: one scoring, one shuffle, one randomized test.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#include "core/mrs_test.hpp"
+#include "core/residues.hpp"
+#include "core/scoring.hpp"
+
+namespace {
+
+std::string RandomSequence(std::size_t length) {
+  std::mt19937 random(42);
+  std::uniform_int_distribution<int> letter(0, 19);
+  std::string seq(length, 'A');
+  for (char& c : seq) c = draveth::ResidueAlphabet[letter(random)];
+  return seq;
+}
+
+void BM_ScoreSequence(benchmark::State& state) {
+  const std::string seq = RandomSequence(static_cast<std::size_t>(state.range(0)));
+  const auto rows = draveth::ResidueRows(seq);
+  draveth::SequenceScorer scorer({10, 5, true});
+  for (auto _ : state) benchmark::DoNotOptimize(scorer.Score(rows, false));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["ns/residue"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ScoreSequenceFromText(benchmark::State& state) {
+  const std::string seq = RandomSequence(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(draveth::ScoreSequence(seq, {10, 5, true}, true));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ShuffleRows(benchmark::State& state) {
+  const auto rows = draveth::ResidueRows(RandomSequence(static_cast<std::size_t>(state.range(0))));
+  std::vector<std::uint8_t> out;
+  std::vector<std::uint32_t> freeSlots;
+  std::uint64_t i = 0;
+  for (auto _ : state) {
+    auto random = draveth::RandomSource::FromClock();
+    draveth::ShuffleRows(rows, out, freeSlots, random);
+    benchmark::DoNotOptimize(out.data());
+    ++i;
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_RunMrsTest(benchmark::State& state) {
+  const std::string seq = RandomSequence(static_cast<std::size_t>(state.range(0)));
+  draveth::MrsOptions options;
+  options.shuffles = static_cast<int>(state.range(1));
+  options.roundScores = options.shuffles == 100;
+  options.zMode = options.shuffles == 100 ? draveth::ZMode::Signed : draveth::ZMode::Absolute;
+  options.parallel = state.range(2) != 0;
+  const draveth::ScoringSettings settings{10, 5, true};
+  const long double observed = draveth::ScoreSequence(seq, settings, options.roundScores);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(draveth::RunMrsTest(seq, observed, settings, options));
+}
+
+}  // namespace
+
+BENCHMARK(BM_ScoreSequence)->Arg(300)->Arg(1000)->Arg(5000);
+BENCHMARK(BM_ScoreSequenceFromText)->Arg(300)->Arg(1000)->Arg(5000);
+BENCHMARK(BM_ShuffleRows)->Arg(300)->Arg(1000)->Arg(5000);
+BENCHMARK(BM_RunMrsTest)
+    ->ArgNames({"L", "N", "parallel"})
+    ->ArgsProduct({{300, 1000, 5000}, {100, 1000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK_MAIN();
