@@ -41,8 +41,9 @@ std::optional<QString> QtUserDialogs::saveFile(QWidget* parent, const FileDialog
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().front();
   if (spec.confirmCreate && !QFileInfo::exists(chosen) &&
-      !askYesNo(parent, QStringLiteral("%1\nThis file does not exist.\nDo you want to create it?")
-                            .arg(chosen))) {
+      !askYesNo(
+          parent,
+          QStringLiteral("%1\nThis file does not exist.\nDo you want to create it?").arg(chosen))) {
     return std::nullopt;
   }
   return chosen;

@@ -12,11 +12,11 @@ namespace draveth {
 
 struct FileDialogSpec {
   QString title;
-  QString defaultSuffix;          // e.g. "txt", without the dot
-  QStringList nameFilters;        // e.g. {"Text Files (*.txt)", "All Files (*)"}
-  QString initialName;            // preselected file name, may be empty
-  bool confirmOverwrite = true;   // save: ask before replacing an existing file
-  bool confirmCreate = false;     // save: ask before creating a file that does not exist
+  QString defaultSuffix;         // e.g. "txt", without the dot
+  QStringList nameFilters;       // e.g. {"Text Files (*.txt)", "All Files (*)"}
+  QString initialName;           // preselected file name, may be empty
+  bool confirmOverwrite = true;  // save: ask before replacing an existing file
+  bool confirmCreate = false;    // save: ask before creating a file that does not exist
 };
 
 class UserDialogs {
