@@ -1,0 +1,71 @@
+#include "single/sequence_analysis.hpp"
+
+#include "core/residues.hpp"
+#include "core/scoring.hpp"
+#include "single/hairpin_turns.hpp"
+#include "single/helix_count.hpp"
+#include "single/report.hpp"
+#include "single/score_lists.hpp"
+
+namespace draveth {
+namespace {
+
+void CheckSettings(std::size_t length, const AnalysisSettings& settings) {
+  if (!IsStrandWindowAccepted(settings.strandWindow)) {
+    throw AnalysisSettingsError(kStrandWindowMessage);
+  }
+  if (auto refusal = HairpinWindowRefusal(settings.strandWindow, settings.hairpinWindow)) {
+    throw AnalysisSettingsError(*refusal);
+  }
+  CheckHairpinCount(static_cast<int>(length), settings.strandWindow, settings.hairpinWindow);
+}
+
+void FillPoints(SequenceAnalysis& analysis, const AnalysisSettings& settings, int length) {
+  analysis.strandPoints.reserve(analysis.strandScores.size());
+  for (std::size_t i = 0; i < analysis.strandScores.size(); ++i) {
+    analysis.strandPoints.push_back(
+        StrandPoint(static_cast<int>(i), analysis.strandScores[i], settings.strandWindow, length));
+  }
+  analysis.hairpinPoints.reserve(analysis.hairpinScores.size());
+  for (std::size_t i = 0; i < analysis.hairpinScores.size(); ++i) {
+    analysis.hairpinPoints.push_back(HairpinPoint(static_cast<int>(i), analysis.hairpinScores[i],
+                                                  settings.strandWindow, settings.hairpinWindow,
+                                                  length));
+  }
+}
+
+}  // namespace
+
+SequenceAnalysis AnalyzeSequence(std::string_view sequence, const AnalysisSettings& settings,
+                                 char decimalSeparator, std::optional<std::uint64_t> seed) {
+  const std::size_t length = sequence.size();
+  CheckSettings(length, settings);
+  SequenceAnalysis analysis;
+  analysis.predictedHelices = CountPredictedHelices(OctanolProfile(sequence));
+  analysis.strandScores = StrandProfile(sequence, settings.strandWindow, settings.useCisa);
+  analysis.hairpinScores =
+      HairpinProfile(analysis.strandScores, settings.strandWindow, settings.hairpinWindow);
+  FillPoints(analysis, settings, static_cast<int>(length));
+  const HairpinTurns turns = CountHairpinTurns(analysis.hairpinScores, length);
+  analysis.barrelScore = turns.barrelScore;
+  analysis.hairpinTurns = turns.turns;
+
+  MrsOptions options;
+  options.shuffles = kAnalysisShuffles;
+  options.roundScores = false;
+  options.zMode = ZMode::Absolute;
+  options.seed = seed;
+  const ScoringSettings scoring{settings.strandWindow, settings.hairpinWindow, settings.useCisa};
+  analysis.mrs = RunMrsTest(sequence, analysis.barrelScore, scoring, options);
+
+  analysis.report = ReportLines(
+      {analysis.barrelScore, analysis.mrs, analysis.hairpinTurns, analysis.predictedHelices},
+      decimalSeparator);
+  analysis.strandList =
+      StrandList(sequence, analysis.strandScores, settings.strandWindow, decimalSeparator);
+  analysis.hairpinList = HairpinList(analysis.hairpinScores, settings.strandWindow,
+                                     settings.hairpinWindow, decimalSeparator);
+  return analysis;
+}
+
+}  // namespace draveth

@@ -1,0 +1,106 @@
+#include "single/sequence_input.hpp"
+
+#include <array>
+
+#include "common/text_ops.hpp"
+#include "core/residues.hpp"
+
+namespace draveth {
+namespace {
+
+bool ContainsIgnoringCase(std::string_view text, std::string_view phrase) {
+  return ToUpperAscii(text).find(ToUpperAscii(phrase)) != std::string::npos;
+}
+
+// One sweep-until-quiet pass for one title phrase (see CleanSequenceText).
+void RemoveAccessionTitles(std::string& text, std::string_view phrase) {
+  const std::size_t k = phrase.size();
+  std::size_t pos = 1;
+  bool deletedThisSweep = false;
+  while (ContainsIgnoringCase(text, phrase)) {
+    pos = FirstOccurrence("C_", text, pos);
+    if (pos > 1 && (text[pos - 2] == 'N' || text[pos - 2] == 'A')) {
+      const std::size_t q = FirstOccurrence(phrase, text);
+      if (q != 0 && q + k >= pos) {  // the occurrence ends at or after the accession's letter
+        text.erase(pos - 2, q - pos + k + 1);
+        deletedThisSweep = true;
+      }
+    }
+    if (pos == 0) {  // the sweep reached the end of the text
+      if (!deletedThisSweep) return;
+      deletedThisSweep = false;
+    }
+    pos += 1;
+  }
+}
+
+}  // namespace
+
+std::string JoinInputLines(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const std::string& line : lines) {
+    joined += line;
+    joined += '\n';
+  }
+  return joined;
+}
+
+std::string ExtractFastaDescriptor(std::string_view text) {
+  const std::size_t start = FirstOccurrence(">", text);
+  if (start == 0) return {};
+  const std::size_t lastBracket = LastOccurrence("]", text);
+  const std::size_t from = lastBracket != 0 ? lastBracket : start;
+  std::size_t end = FirstOccurrence("\n", text, from);
+  if (end == 0) end = text.size();
+  if (end < start) return {};
+  return std::string(text.substr(start - 1, end - start + 1));
+}
+
+std::string CleanSequenceText(std::string_view input) {
+  std::string text(input);
+  RemoveAccessionTitles(text, "complete sequence");
+  RemoveAccessionTitles(text, "complete genome");
+  if (!text.empty()) {
+    text = RemoveCharacter(RemoveCharacter(RemoveCharacter(text, ' '), '\r'), '\n');
+  }
+  return text;
+}
+
+bool IsLettersOnly(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!letter) return false;
+  }
+  return true;
+}
+
+std::size_t CharacterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;  // not a continuation byte
+  }
+  return count;
+}
+
+SequenceInput PrepareSequenceInput(std::string_view joinedText) {
+  SequenceInput input;
+  input.descriptor = kNoFastaDescriptor;
+  std::string_view text = joinedText;
+  if (text.find('>') != std::string_view::npos) {
+    input.descriptor = ExtractFastaDescriptor(text);
+    if (!input.descriptor.empty()) {
+      // The descriptor starts at the first ">", so everything before it goes too.
+      const std::size_t p = text.find(input.descriptor);
+      text = text.substr(p + input.descriptor.size());
+    }
+    input.descriptor = RemoveCharacter(RemoveCharacter(input.descriptor, '\n'), '\r');
+  }
+  input.sequence = SubstituteAmbiguousResidues(ToUpperAscii(CleanSequenceText(text)));
+  input.length = CharacterCount(input.sequence);
+  input.readable = IsLettersOnly(input.sequence) && input.length >= kMinSequenceLength &&
+                   input.length <= kMaxSequenceLength;
+  return input;
+}
+
+}  // namespace draveth

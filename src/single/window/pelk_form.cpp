@@ -1,0 +1,345 @@
+#include "single/window/pelk_form.hpp"
+
+#include <QClipboard>
+#include <QColor>
+#include <QEvent>
+#include <QFont>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "common/text_file.hpp"
+#include "common/ui_locale.hpp"
+#include "common/user_dialogs.hpp"
+#include "single/analysis_settings.hpp"
+#include "single/plot_geometry.hpp"
+#include "single/plots/score_plots.hpp"
+#include "single/sequence_analysis.hpp"
+#include "single/sequence_input.hpp"
+#include "single/window/plot_image_view.hpp"
+#include "ui_pelk_form.h"
+
+namespace {
+
+const QColor kBlue(0, 0, 255);
+const QColor kGreen(0, 128, 0);
+const QColor kNavy(0, 0, 128);
+const QColor kPurple(128, 0, 128);
+constexpr int kAKey = Qt::Key_A;
+
+QFont Tahoma(int pixelSize, bool underline = false) {
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(pixelSize);
+  font.setUnderline(underline);
+  return font;
+}
+
+void SetTextColour(QWidget& widget, const QColor& colour) {
+  QPalette palette = widget.palette();
+  palette.setColor(QPalette::WindowText, colour);
+  palette.setColor(QPalette::Text, colour);
+  widget.setPalette(palette);
+}
+
+void SetTooltipBackground(QWidget& widget) {
+  QPalette palette = widget.palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
+  widget.setPalette(palette);
+}
+
+std::string ToStd(const QString& text) {
+  return text.toStdString();
+}
+QString ToQt(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+QString JoinLines(const std::vector<std::string>& lines) {
+  QStringList list;
+  list.reserve(static_cast<qsizetype>(lines.size()));
+  for (const std::string& line : lines) list.append(ToQt(line));
+  return list.join(QLatin1Char('\n'));
+}
+
+// The lines of a text box, each followed by a line feed; an empty box gives the empty text.
+std::string JoinedBoxText(const QPlainTextEdit& box) {
+  const QString text = box.toPlainText();
+  if (text.isEmpty()) return {};
+  std::vector<std::string> lines;
+  for (const QString& line : text.split(QLatin1Char('\n'))) lines.push_back(ToStd(line));
+  return draveth::JoinInputLines(lines);
+}
+
+}  // namespace
+
+TPelkForm::TPelkForm(draveth::UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TPelkForm>()), dialogs_(dialogs) {
+  ui->setupUi(this);
+  setFixedSize(890, 696);
+  ApplyFontsAndColours();
+
+  connect(ui->btnAnalyze, &QPushButton::clicked, this, &TPelkForm::btnAnalyzeClick);
+  connect(ui->btnCopyPlots, &QPushButton::clicked, this, &TPelkForm::btnCopyPlotsClick);
+  connect(ui->btnSavePlots, &QPushButton::clicked, this, &TPelkForm::btnSavePlotsClick);
+  connect(ui->imgPlotArea1, &draveth::PlotImageView::mouseMoved, this,
+          &TPelkForm::imgPlotArea1MouseMove);
+  connect(ui->imgPlotArea2, &draveth::PlotImageView::mouseMoved, this,
+          &TPelkForm::imgPlotArea2MouseMove);
+  ui->lblLoadFile->installEventFilter(this);
+  for (QPlainTextEdit* box : {ui->Sequence, ui->memBBScoreOutput, ui->memBSScore, ui->memHPScore}) {
+    box->installEventFilter(this);
+  }
+  FormCreate();
+}
+
+TPelkForm::~TPelkForm() = default;
+
+void TPelkForm::ApplyFontsAndColours() {
+  const QFont labelFont = Tahoma(13);
+  const QFont controlFont = Tahoma(11);
+  for (QLabel* label : findChildren<QLabel*>()) label->setFont(labelFont);
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           ui->Sequence, ui->edtFileName, ui->RadioGroup1, ui->memBSScore, ui->memHPScore,
+           ui->edtSeqName, ui->memSeqOut}) {
+    control->setFont(controlFont);
+  }
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           ui->btnAnalyze, ui->lblBSWindow, ui->edtBSWindow, ui->lblHPWindow, ui->edtHPWindow,
+           ui->edtCursorPos, ui->edtSeqWindow, ui->btnCopyPlots, ui->btnSavePlots}) {
+    control->setFont(Tahoma(16));
+  }
+  ui->edtSeqLength->setFont(Tahoma(13));
+  ui->memBBScoreOutput->setFont(Tahoma(13));
+  ui->lblLoadFile->setFont(Tahoma(16, true));
+  ui->rbAbla->setFont(controlFont);
+  ui->rbCisa->setFont(controlFont);
+
+  SetTextColour(*ui->lblLoadFile, kNavy);
+  SetTextColour(*ui->lblBSWindow, kBlue);
+  SetTextColour(*ui->edtBSWindow, kBlue);
+  SetTextColour(*ui->lblHPWindow, kGreen);
+  SetTextColour(*ui->edtHPWindow, kGreen);
+  SetTextColour(*ui->memBSScore, kBlue);
+  SetTextColour(*ui->memHPScore, kGreen);
+  for (QWidget* box :
+       std::initializer_list<QWidget*>{ui->memBSScore, ui->memHPScore, ui->memBBScoreOutput}) {
+    SetTooltipBackground(*box);
+  }
+  QPalette panel = ui->Panel1->palette();
+  panel.setColor(QPalette::Window, Qt::white);
+  ui->Panel1->setPalette(panel);
+}
+
+void TPelkForm::FormCreate() {
+  DrawEmptyPanes();
+}
+
+void TPelkForm::DrawEmptyPanes() {
+  pane1_ = draveth::plots::DrawAxes(draveth::kStrandPaneTag);
+  pane2_ = draveth::plots::DrawAxes(draveth::kHairpinPaneTag);
+  composite_ = QImage();
+  ShowPanes();
+}
+
+void TPelkForm::ShowPanes() {
+  ui->imgPlotArea1->setImage(pane1_);
+  ui->imgPlotArea2->setImage(pane2_);
+  ui->imgAllPlots->setImage(composite_);
+}
+
+void TPelkForm::btnAnalyzeClick() {
+  const std::string joined = JoinedBoxText(*ui->Sequence);
+  const QString strandText = ui->edtBSWindow->text();
+  const std::optional<int> strandWindow = draveth::ParseIntegerText(ToStd(strandText));
+  if (!strandWindow) {
+    dialogs_.error(this, ToQt(draveth::NotAnIntegerMessage(ToStd(strandText))));
+    return;
+  }
+  if (!draveth::IsStrandWindowAccepted(*strandWindow)) {
+    dialogs_.information(this, QString::fromLatin1(draveth::kStrandWindowMessage));
+    return;
+  }
+  // A hairpin window below -W cannot be scored at all: refuse it before anything changes.
+  if (const auto hairpin = draveth::ParseIntegerText(ToStd(ui->edtHPWindow->text()))) {
+    if (auto refusal = draveth::HairpinWindowRefusal(*strandWindow, *hairpin)) {
+      dialogs_.information(this, ToQt(*refusal));
+      return;
+    }
+  }
+  if (joined.empty()) return;
+
+  ClearOutputs();
+  DrawEmptyPanes();
+  ui->btnSavePlots->setEnabled(false);
+  if (!AnalyzeSequence(joined)) return;
+  composite_ = draveth::plots::BuildComposite(pane1_, pane2_);
+  ShowPanes();
+  ui->btnSavePlots->setEnabled(true);
+  ui->btnCopyPlots->setEnabled(true);
+}
+
+void TPelkForm::ClearOutputs() {
+  ui->memBSScore->clear();
+  ui->memHPScore->clear();
+  ui->memSeqOut->clear();
+  ui->memBBScoreOutput->clear();
+  ui->edtSeqName->clear();
+  ui->edtSeqLength->clear();
+  ui->edtCursorPos->clear();
+  ui->edtSeqWindow->clear();
+}
+
+bool TPelkForm::AnalyzeSequence(const std::string& joinedText) {
+  const draveth::SequenceInput input = draveth::PrepareSequenceInput(joinedText);
+  ui->edtSeqName->setText(ToQt(input.descriptor));
+  ui->memSeqOut->setPlainText(ToQt(input.sequence));
+  ui->edtSeqLength->setText(QString::number(input.length));
+  if (!input.readable) {
+    ui->memSeqOut->setPlainText(QString::fromLatin1(draveth::kUnreadableSequenceMessage));
+    return true;
+  }
+  const int length = static_cast<int>(input.length);
+  draveth::plots::DrawResidueGrid(pane1_, length);
+  draveth::plots::DrawResidueGrid(pane2_, length);
+  ShowPanes();
+
+  draveth::AnalysisSettings settings;
+  settings.useCisa = ui->rbCisa->isChecked();
+  const std::optional<int> strandWindow = draveth::ParseIntegerText(ToStd(ui->edtBSWindow->text()));
+  const QString hairpinText = ui->edtHPWindow->text();
+  const std::optional<int> hairpinWindow = draveth::ParseIntegerText(ToStd(hairpinText));
+  if (!hairpinWindow) {
+    dialogs_.error(this, ToQt(draveth::NotAnIntegerMessage(ToStd(hairpinText))));
+    return false;
+  }
+  settings.strandWindow = strandWindow.value_or(settings.strandWindow);
+  settings.hairpinWindow = *hairpinWindow;
+
+  const char separator = draveth::UiDecimalSeparator();
+  draveth::SequenceAnalysis analysis;
+  try {
+    analysis = draveth::AnalyzeSequence(input.sequence, settings, separator);
+  } catch (const std::exception& error) {
+    dialogs_.error(this, ToQt(error.what()));
+    return false;
+  }
+  for (const std::string& line : analysis.report) {
+    ui->memBBScoreOutput->appendPlainText(ToQt(line));
+  }
+  draveth::plots::DrawScoreCurves(pane1_, pane2_, analysis.strandPoints, analysis.hairpinPoints,
+                                  analysis.barrelScore, separator);
+  ShowPanes();
+  ui->memBSScore->setPlainText(JoinLines(analysis.strandList));
+  ui->memHPScore->setPlainText(JoinLines(analysis.hairpinList));
+  return true;
+}
+
+void TPelkForm::lblLoadFileClick() {
+  draveth::FileDialogSpec spec;
+  spec.defaultSuffix = QStringLiteral("txt");
+  spec.nameFilters = {QStringLiteral("Text files (*.txt)"), QStringLiteral("Any files (*.*)")};
+  if (const std::optional<QString> chosen = dialogs_.openFile(this, spec)) {
+    ui->edtFileName->setText(*chosen);
+  }
+  const QString fileName = ui->edtFileName->text();
+  if (fileName.isEmpty()) return;
+  try {
+    ui->Sequence->setPlainText(JoinLines(draveth::ReadTextLines(ToStd(fileName))));
+  } catch (const draveth::TextFileError& error) {
+    dialogs_.error(this, ToQt(error.what()));
+  }
+}
+
+void TPelkForm::lblLoadFileMouseEnter() {
+  SetTextColour(*ui->lblLoadFile, kPurple);
+}
+
+void TPelkForm::lblLoadFileMouseLeave() {
+  SetTextColour(*ui->lblLoadFile, kNavy);
+}
+
+void TPelkForm::imgPlotArea1MouseMove(QPoint position) {
+  ShowCursorReadout(*ui->imgPlotArea1, kBlue, position);
+}
+
+void TPelkForm::imgPlotArea2MouseMove(QPoint position) {
+  ShowCursorReadout(*ui->imgPlotArea2, kGreen, position);
+}
+
+void TPelkForm::ShowCursorReadout(draveth::PlotImageView& pane, const QColor& colour,
+                                  QPoint position) {
+  const std::string sequence = draveth::CleanSequenceText(ToStd(ui->memSeqOut->toPlainText()));
+  const QString strandText = ui->edtBSWindow->text();
+  const std::optional<int> strandWindow = draveth::ParseIntegerText(ToStd(strandText));
+  if (!strandWindow) {
+    dialogs_.error(this, ToQt(draveth::NotAnIntegerMessage(ToStd(strandText))));
+    return;
+  }
+  if (!draveth::IsLettersOnly(sequence)) return;
+  const draveth::CursorReadout readout =
+      draveth::ReadCursor(position.x(), pane.width(), sequence, *strandWindow);
+  SetTextColour(*ui->edtCursorPos, colour);
+  ui->edtCursorPos->setText(QString::number(readout.residueNumber));
+  SetTextColour(*ui->edtSeqWindow, colour);
+  ui->edtSeqWindow->setText(ToQt(readout.window));
+}
+
+void TPelkForm::btnCopyPlotsClick() {
+  QGuiApplication::clipboard()->setImage(composite_);
+  dialogs_.information(this, QStringLiteral("Plots copied to clipboard"));
+}
+
+void TPelkForm::btnSavePlotsClick() {
+  if (ui->edtSeqLength->text().isEmpty()) return;
+  draveth::FileDialogSpec spec;
+  spec.defaultSuffix = QStringLiteral("bmp");
+  spec.nameFilters = {QStringLiteral("All pictures (*.bmp *.png *.jpg *.jpeg)"),
+                      QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("All files (*)")};
+  spec.initialName = lastSaveName_.isEmpty() ? QStringLiteral("*.bmp") : lastSaveName_;
+  spec.confirmOverwrite = true;
+  const std::optional<QString> chosen = dialogs_.saveFile(this, spec);
+  if (!chosen || chosen->isEmpty() || *chosen == QStringLiteral("*.bmp")) return;
+  lastSaveName_ = *chosen;
+  const QByteArray bytes = draveth::plots::EncodeBmp(composite_);
+  try {
+    draveth::WriteFileBytes(ToStd(*chosen), std::string_view(bytes.constData(), bytes.size()));
+  } catch (const draveth::TextFileError& error) {
+    dialogs_.error(this, ToQt(error.what()));
+  }
+}
+
+bool TPelkForm::SelectAllKey(QPlainTextEdit& box, const QKeyEvent& key) {
+  if (key.key() != kAKey || !(key.modifiers() & Qt::ControlModifier)) return false;
+  box.selectAll();
+  return true;
+}
+
+bool TPelkForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui->lblLoadFile) {
+    switch (event->type()) {
+      case QEvent::MouseButtonRelease:
+        lblLoadFileClick();
+        return true;
+      case QEvent::Enter:
+        lblLoadFileMouseEnter();
+        break;
+      case QEvent::Leave:
+        lblLoadFileMouseLeave();
+        break;
+      default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+    auto* box = qobject_cast<QPlainTextEdit*>(watched);
+    if (box != nullptr && SelectAllKey(*box, static_cast<const QKeyEvent&>(*event))) {
+      event->accept();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
