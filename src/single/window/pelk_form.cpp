@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/form_fonts.hpp"
 #include "common/text_file.hpp"
 #include "common/ui_locale.hpp"
 #include "common/user_dialogs.hpp"
@@ -29,13 +30,6 @@ const QColor kGreen(0, 128, 0);
 const QColor kNavy(0, 0, 128);
 const QColor kPurple(128, 0, 128);
 constexpr int kAKey = Qt::Key_A;
-
-QFont Tahoma(int pixelSize, bool underline = false) {
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPixelSize(pixelSize);
-  font.setUnderline(underline);
-  return font;
-}
 
 void SetTextColour(QWidget& widget, const QColor& colour) {
   QPalette palette = widget.palette();
@@ -98,24 +92,10 @@ TPelkForm::TPelkForm(draveth::UserDialogs& dialogs, QWidget* parent)
 TPelkForm::~TPelkForm() = default;
 
 void TPelkForm::ApplyFontsAndColours() {
-  const QFont labelFont = Tahoma(13);
-  const QFont controlFont = Tahoma(11);
-  for (QLabel* label : findChildren<QLabel*>()) label->setFont(labelFont);
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           ui->Sequence, ui->edtFileName, ui->RadioGroup1, ui->memBSScore, ui->memHPScore,
-           ui->edtSeqName, ui->memSeqOut}) {
-    control->setFont(controlFont);
-  }
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           ui->btnAnalyze, ui->lblBSWindow, ui->edtBSWindow, ui->lblHPWindow, ui->edtHPWindow,
-           ui->edtCursorPos, ui->edtSeqWindow, ui->btnCopyPlots, ui->btnSavePlots}) {
-    control->setFont(Tahoma(16));
-  }
-  ui->edtSeqLength->setFont(Tahoma(13));
-  ui->memBBScoreOutput->setFont(Tahoma(13));
-  ui->lblLoadFile->setFont(Tahoma(16, true));
-  ui->rbAbla->setFont(controlFont);
-  ui->rbCisa->setFont(controlFont);
+  draveth::ApplyFormFonts(this);
+  QFont link = ui->lblLoadFile->font();
+  link.setUnderline(true);
+  ui->lblLoadFile->setFont(link);
 
   SetTextColour(*ui->lblLoadFile, kNavy);
   SetTextColour(*ui->lblBSWindow, kBlue);
