@@ -1,0 +1,59 @@
+#include "single/plots/pane_painting.hpp"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QList>
+
+#include "common/ui_fonts.hpp"
+
+namespace draveth::plots {
+
+namespace {
+
+// Tahoma, registered once per application (a program that draws plots without having
+// registered it at start-up, such as the command line, still gets the right face).
+QFont PlotFont(int pixelSize) {
+  if (QGuiApplication::instance() != nullptr) {
+    static const bool registered = RegisterTahoma();
+    (void)registered;
+  }
+  return TahomaFont(pixelSize);
+}
+
+}  // namespace
+
+QPen PlotPen(const QColor& colour, int width, Stroke stroke) {
+  QPen pen(colour);
+  pen.setWidth(width);
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  // Patterns in pen widths: dots on every other pixel; a dash of six, a dot, gaps of three.
+  switch (stroke) {
+    case Stroke::kSolid:
+      break;
+    case Stroke::kDotted:
+      pen.setDashPattern(QList<qreal>{1, 1});
+      break;
+    case Stroke::kDashDot:
+      pen.setDashPattern(QList<qreal>{6, 3, 1, 3});
+      break;
+  }
+  return pen;
+}
+
+void PreparePainter(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+void DrawCellText(QPainter& painter, QPoint topLeft, const QString& text, int pixelSize) {
+  const QFont font = PlotFont(pixelSize);
+  const QFontMetrics metrics(font);
+  const QRect cell(topLeft, QSize(metrics.horizontalAdvance(text), metrics.height()));
+  painter.fillRect(cell, Qt::white);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(topLeft.x(), topLeft.y() + metrics.ascent(), text);
+}
+
+}  // namespace draveth::plots

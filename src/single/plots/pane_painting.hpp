@@ -1,0 +1,28 @@
+// Pens and text cells shared by the plot drawing routines (internal to the plots library).
+#pragma once
+
+#include <QColor>
+#include <QPainter>
+#include <QPen>
+#include <QPoint>
+#include <QString>
+
+namespace draveth::plots {
+
+inline constexpr int kSmallTextPixels = 9;   // 7 points at 96 dpi
+inline constexpr int kLargeTextPixels = 16;  // 12 points at 96 dpi
+
+enum class Stroke { kSolid, kDotted, kDashDot };
+
+// A pen whose lines stop before their end point: flat caps, so a line from A to B paints the
+// pixels from A up to B, without B. Round joins keep every vertex of a curve painted.
+QPen PlotPen(const QColor& colour, int width, Stroke stroke);
+
+// A painter on `image` with antialiased curves switched off (text keeps its smoothing).
+void PreparePainter(QPainter& painter);
+
+// `text` in black, Tahoma at `pixelSize` pixels, on an opaque white cell whose top-left corner is
+// `topLeft`.
+void DrawCellText(QPainter& painter, QPoint topLeft, const QString& text, int pixelSize);
+
+}  // namespace draveth::plots

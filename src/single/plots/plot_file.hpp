@@ -1,0 +1,22 @@
+// The picture files the command line writes: the file type chosen by the name's ending, and the
+// file's bytes (written with WriteFileBytes, so a failed write leaves an existing file intact).
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <optional>
+#include <string_view>
+
+namespace draveth::plots {
+
+enum class PlotFileType { kBmp, kPng };
+
+// kBmp for a name ending in ".bmp", kPng for ".png" (letters in either case); nothing for
+// any other name, which the caller refuses.
+std::optional<PlotFileType> PlotFileTypeOf(std::string_view path);
+
+// The file's bytes: EncodeBmp's bytes (the Save button's file) or a PNG. Empty for a null
+// image or a picture that could not be encoded.
+QByteArray EncodePlotFile(const QImage& image, PlotFileType type);
+
+}  // namespace draveth::plots
