@@ -1,16 +1,178 @@
-// Scaffolding: replaced by the real `draveth batch` command.
-#include <CLI/CLI.hpp>
-#include <iostream>
+// `draveth batch`: the batch job without a window, for servers and pipelines. The results
+// file goes to standard output or -o FILE, the event log to standard error.
+#include <unistd.h>
 
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "batch/batch_settings.hpp"
+#include "batch/genome_thread.hpp"
+#include "cli/batch_console.hpp"
 #include "cli/command_registry.hpp"
 
 namespace draveth::cli {
 
+namespace {
+
+// What the command line sets; texts where the window reads a text box, so that a value that
+// is not a number is refused with the window's own message.
+struct BatchCommandOptions {
+  std::string input;
+  std::string output = "-";
+  std::string strandWindow = "10";
+  std::string hairpinWindow = "5";
+  std::string abundances = "CISA";
+  std::string source = "genbank";
+  std::string maxLength = "4000";
+  bool mrs = false;
+  std::uint64_t seed = 0;
+  bool seeded = false;
+  int threads = 0;
+  bool quiet = false;
+};
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitCancelled = 130;
+
+// Ctrl+C (or SIGTERM) cancels the job like the Cancel button; a second one ends the program.
+std::atomic<TGenomeThread*> gInterruptTarget{nullptr};
+static_assert(std::atomic<TGenomeThread*>::is_always_lock_free);
+
+extern "C" void OnInterrupt(int signal) {
+  TGenomeThread* worker = gInterruptTarget.load();
+  if (worker == nullptr || worker->Terminated()) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return;
+  }
+  worker->Terminate();
+}
+
+class InterruptGuard {
+ public:
+  explicit InterruptGuard(TGenomeThread* worker) {
+    gInterruptTarget.store(worker);
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &previousInt_);
+    sigaction(SIGTERM, &action, &previousTerm_);
+  }
+  ~InterruptGuard() {
+    sigaction(SIGINT, &previousInt_, nullptr);
+    sigaction(SIGTERM, &previousTerm_, nullptr);
+    gInterruptTarget.store(nullptr);
+  }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  struct sigaction previousInt_ {};
+  struct sigaction previousTerm_ {};
+};
+
+int Refuse(std::string_view message) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  return kExitUsage;
+}
+
+int RunBatch(const BatchCommandOptions& options) {
+  const std::int32_t w = ReadWholeNumber(options.strandWindow, 0);
+  if (!StrandWindowValid(w)) return Refuse(kStrandWindowInvalid);
+  const std::int32_t h = ReadWholeNumber(options.hairpinWindow, 0);
+  if (!HairpinWindowValid(h, w)) return Refuse(kHairpinWindowInvalid);
+  const auto limit = LengthLimitFromText(options.maxLength);
+  if (!limit) return Refuse(kLengthLimitInvalid);
+
+  auto worker = TGenomeThread::Create();
+  worker->setStrandWindow(w);
+  worker->setHairpinWindow(h);
+  worker->setUseCISA(options.abundances == "CISA");
+  worker->setSequenceListSource(options.source == "genbank");
+  worker->setMaxSequenceLength(*limit);
+  worker->setPerformMRS(options.mrs);
+  if (options.seeded) worker->setMrsSeed(options.seed);
+  worker->setThreadCount(options.threads);
+  worker->setLoadFromFile(options.input);
+  worker->setSaveToFile(options.output.empty() ? "-" : options.output);
+
+  ConsoleOperations console(stderr, options.quiet, ::isatty(STDERR_FILENO) == 1);
+  worker->SetOwner(&console, [](const std::function<void()>& fn) { fn(); });
+  {
+    InterruptGuard guard(worker.get());
+    worker->Execute();
+  }
+  console.Flush();
+  if (worker->Terminated()) {
+    if (!options.quiet) {
+      console.AppendLog("**Analysis Canceled " +
+                        console.FormatTimeOfDay(std::chrono::system_clock::now()) + "**");
+    }
+    std::fputs("draveth batch: cancelled, no results written\n", stderr);
+    return kExitCancelled;
+  }
+  if (console.failed() || !console.completed()) return kExitFailed;
+  return kExitDone;
+}
+
+}  // namespace
+
 CommandRunner AddBatchCommand(CLI::App& app) {
-  app.add_subcommand("batch", "(not built yet)");
-  return [] {
-    std::cerr << "draveth batch: not built yet\n";
-    return 2;
+  auto options = std::make_shared<BatchCommandOptions>();
+  CLI::App* batch = app.add_subcommand(
+      "batch",
+      "Score every record of a multi-record (FASTA) input and write one comma-separated "
+      "results file, one row per record.");
+  batch->add_option("INPUT", options->input, "Input file, or - for standard input")
+      ->type_name("PATH")
+      ->required();
+  batch
+      ->add_option("-o,--output", options->output,
+                   "Results file; - or absent: standard output. An existing file is replaced "
+                   "only once the results are complete")
+      ->type_name("FILE");
+  batch
+      ->add_option("--strand-window", options->strandWindow,
+                   "Strand window W in residues, 6..20 (default 10)")
+      ->type_name("W");
+  batch
+      ->add_option("--hairpin-window", options->hairpinWindow,
+                   "Hairpin window H, -W..W-3 (default 5)")
+      ->type_name("H");
+  batch
+      ->add_option("--abundances", options->abundances,
+                   "Propensity columns: CISA or ABLA (default CISA)")
+      ->transform(CLI::IsMember({"CISA", "ABLA"}, CLI::ignore_case));
+  batch
+      ->add_option("--source", options->source,
+                   "Header style for the Organism column: genbank or pdb (default genbank)")
+      ->transform(CLI::IsMember({"genbank", "pdb"}, CLI::ignore_case));
+  batch
+      ->add_option("--max-length", options->maxLength,
+                   "Longest sequence scored; longer ones get the default row. "
+                   "0 = no limit (default 4000)")
+      ->type_name("N");
+  batch->add_flag("--mrs", options->mrs,
+                  "Run the randomized-score (MRS) test, 100 shuffles per record, and add its "
+                  "columns (default off)");
+  batch->add_option("--seed", options->seed,
+                    "Seed of the MRS test: the same seed gives the same results for any "
+                    "--threads (default: seeded from the clock)");
+  batch
+      ->add_option("--threads", options->threads, "Threads that score records (default: all cores)")
+      ->check(CLI::Range(1, 4096));
+  batch->add_flag("-q,--quiet", options->quiet,
+                  "No event log and no progress on standard error (errors are still shown)");
+  return [batch, options] {
+    options->seeded = batch->count("--seed") > 0;
+    return RunBatch(*options);
   };
 }
 

@@ -1,0 +1,65 @@
+// The window operations of `draveth batch`: the batch job's event log on standard error and,
+// when standard error is a terminal, a live progress bar in place of the activity bar.
+// The buttons and the timer have no counterpart here.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "batch/genome_thread.hpp"
+
+namespace draveth::cli {
+
+class ConsoleOperations final : public BatchWindowOperations {
+ public:
+  // `err` receives the log; `quiet` drops the log and the bar but not the failure message.
+  ConsoleOperations(std::FILE* err, bool quiet, bool terminal);
+
+  void AppendLog(const std::string& line) override;
+  void ReplaceLastLog(const std::string& line) override;
+  void SetAnalyzeEnabled(bool) override {}
+  void SetLoadEnabled(bool) override {}
+  void SetCancelEnabled(bool) override {}
+  void SetProgressMaximum(int) override {}
+  void ResetProgress() override {}
+  void StartProgressTimer() override;
+  void StopProgressTimer() override;
+  void ClearAnalysisRunning() override { completed_ = true; }
+  void ReportFailure(const std::string& message) override;
+  std::string FormatTimeOfDay(std::chrono::system_clock::time_point when) override;
+  char DecimalSeparator() override { return '.'; }
+  void ShowRecordsDone(int done, int total) override;
+
+  // Writes out a progress line that is still held back (call when the job has ended).
+  void Flush();
+
+  bool completed() const noexcept { return completed_; }
+  bool failed() const noexcept { return failed_; }
+
+ private:
+  void WriteLine(const std::string& line);
+  void ClearBar();
+  void DrawBar();
+
+  std::FILE* err_;
+  bool quiet_;
+  bool terminal_;
+  bool completed_ = false;
+  bool failed_ = false;
+  // The progress line "k of N Analyzed" is rewritten once per record: it is shown at most a
+  // few times a second (in place on a terminal), and its last state is never lost.
+  std::string heldLine_;
+  bool lineHeld_ = false;
+  std::chrono::steady_clock::time_point lastLineShown_;
+  bool barActive_ = false;
+  bool barDrawn_ = false;
+  int done_ = 0;
+  int total_ = 0;
+  std::chrono::steady_clock::time_point barStart_;
+};
+
+// "[=====>     ] 1234/6517 records  850/s  0:06 left" for a bar of `width` cells.
+std::string ProgressBarText(int done, int total, double seconds, int width);
+
+}  // namespace draveth::cli
