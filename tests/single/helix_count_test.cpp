@@ -1,0 +1,48 @@
+#include "single/helix_count.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace draveth {
+namespace {
+
+// `length` octanol values of +1 with -1 over each [first, last] block.
+std::vector<double> Octanol(int length, std::initializer_list<std::pair<int, int>> blocks) {
+  std::vector<double> values(static_cast<std::size_t>(length), 1.0);
+  for (const auto& [first, last] : blocks) {
+    for (int i = first; i <= last; ++i) values[static_cast<std::size_t>(i)] = -1.0;
+  }
+  return values;
+}
+
+struct HelixCase {
+  const char* name;
+  std::vector<double> octanol;
+  int helices;
+};
+
+class Helices : public ::testing::TestWithParam<HelixCase> {};
+
+TEST_P(Helices, CountsNegativeStretchesOfTheWindowSums) {
+  EXPECT_EQ(CountPredictedHelices(GetParam().octanol), GetParam().helices);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Helices,
+    ::testing::Values(
+        HelixCase{"NeverNegative", Octanol(100, {}), 0},
+        HelixCase{"ShortHydrophobicBlock", Octanol(100, {{40, 48}}), 0},
+        HelixCase{"OneBlock", Octanol(100, {{30, 60}}), 1},
+        // The first block's minimum is re-marked right after its count; the second block is
+        // then counted at its onset and again at its own lowest minimum.
+        HelixCase{"TwoBlocks", Octanol(200, {{30, 60}, {130, 160}}), 3},
+        // A long negative stretch counts again 18 steps after each count.
+        HelixCase{"AllNegative", Octanol(100, {{0, 99}}), 4},
+        HelixCase{"TooShortForAnyWindow", std::vector<double>(16, -1.0), 0},
+        HelixCase{"SeventeenValues", std::vector<double>(17, -1.0), 0}),
+    [](const ::testing::TestParamInfo<HelixCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace draveth
