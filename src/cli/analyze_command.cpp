@@ -1,17 +1,136 @@
-// Scaffolding: replaced by the real `draveth analyze` command.
+// `draveth analyze`: the single-sequence analyzer without a window. The five report lines go
+// to standard output ("." as decimal separator, UTF-8); the descriptor, the cleaned length and
+// every error go to standard error.
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "cli/command_registry.hpp"
+#include "common/text_file.hpp"
+#include "single/analysis_settings.hpp"
+#include "single/sequence_analysis.hpp"
+#include "single/sequence_input.hpp"
 
 namespace draveth::cli {
+namespace {
+
+// What the command line sets. The window sizes stay texts, as in the window's boxes, so that a
+// value that is not a whole number gets the same message there and here.
+struct AnalyzeCommandOptions {
+  std::string input;
+  std::string strandWindow = "10";
+  std::string hairpinWindow = "5";
+  std::string abundances = "CISA";
+  std::uint64_t seed = 0;
+  bool seeded = false;
+  std::string strandListPath;   // empty: not written
+  std::string hairpinListPath;  // empty: not written
+};
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;  // unreadable sequence, a file that cannot be read or written
+constexpr int kExitUsage = 2;   // invalid settings or usage
+constexpr char kPrefix[] = "draveth analyze: ";
+
+std::optional<int> ParseWindow(const std::string& option, const std::string& text) {
+  const std::optional<int> value = ParseIntegerText(text);
+  if (!value) std::cerr << kPrefix << option << ": " << NotAnIntegerMessage(text) << '\n';
+  return value;
+}
+
+// The checks the window makes before it clears anything; nothing when one refuses.
+std::optional<AnalysisSettings> CheckedSettings(const AnalyzeCommandOptions& options) {
+  const auto strandWindow = ParseWindow("--strand-window", options.strandWindow);
+  if (!strandWindow) return std::nullopt;
+  if (!IsStrandWindowAccepted(*strandWindow)) {
+    std::cerr << kPrefix << kStrandWindowMessage << '\n';
+    return std::nullopt;
+  }
+  const auto hairpinWindow = ParseWindow("--hairpin-window", options.hairpinWindow);
+  if (!hairpinWindow) return std::nullopt;
+  if (const auto refusal = HairpinWindowRefusal(*strandWindow, *hairpinWindow)) {
+    std::cerr << kPrefix << *refusal << '\n';
+    return std::nullopt;
+  }
+  return AnalysisSettings{*strandWindow, *hairpinWindow, options.abundances == "CISA"};
+}
+
+std::string InputName(const std::string& input) {
+  return input == "-" ? std::string("standard input") : "'" + input + "'";
+}
+
+int RunAnalyze(const AnalyzeCommandOptions& options) {
+  const std::optional<AnalysisSettings> settings = CheckedSettings(options);
+  if (!settings) return kExitUsage;
+
+  SequenceInput input;
+  try {
+    input = PrepareSequenceInput(JoinInputLines(ReadTextLines(options.input)));
+  } catch (const TextFileError& error) {
+    std::cerr << kPrefix << error.what() << '\n';
+    return kExitFailed;
+  }
+  std::cerr << "FASTA Descriptor: " << input.descriptor << '\n'
+            << "Sequence Length: " << input.length << '\n';
+  if (!input.readable) {
+    std::cerr << kPrefix << InputName(options.input) << ": " << kUnreadableSequenceMessage << '\n';
+    return kExitFailed;
+  }
+
+  SequenceAnalysis analysis;
+  try {
+    analysis = AnalyzeSequence(input.sequence, *settings, '.',
+                               options.seeded ? std::optional(options.seed) : std::nullopt);
+  } catch (const AnalysisSettingsError& error) {
+    std::cerr << kPrefix << error.what() << '\n';
+    return kExitUsage;
+  }
+
+  // Files first, so that a failed write leaves standard output empty.
+  try {
+    if (!options.strandListPath.empty()) {
+      WriteTextLines(options.strandListPath, analysis.strandList);
+    }
+    if (!options.hairpinListPath.empty()) {
+      WriteTextLines(options.hairpinListPath, analysis.hairpinList);
+    }
+    // The plot picture (--plot FILE) belongs here: `analysis` holds strandPoints,
+    // hairpinPoints and barrelScore, and input.length is the sequence length.
+  } catch (const TextFileError& error) {
+    std::cerr << kPrefix << error.what() << '\n';
+    return kExitFailed;
+  }
+
+  for (const std::string& line : analysis.report) std::cout << line << '\n';
+  return kExitDone;
+}
+
+}  // namespace
 
 CommandRunner AddAnalyzeCommand(CLI::App& app) {
-  app.add_subcommand("analyze", "(not built yet)");
-  return [] {
-    std::cerr << "draveth analyze: not built yet\n";
-    return 2;
-  };
+  auto options = std::make_shared<AnalyzeCommandOptions>();
+  CLI::App* command = app.add_subcommand(
+      "analyze",
+      "Analyse one protein sequence: barrel score, randomized test, hairpin turns, helices");
+  command->add_option("INPUT", options->input, "Sequence file (plain or FASTA), - for stdin")
+      ->required();
+  command->add_option("--strand-window", options->strandWindow, "Beta-strand window, 7 to 19")
+      ->capture_default_str();
+  command->add_option("--hairpin-window", options->hairpinWindow, "Hairpin turn window")
+      ->capture_default_str();
+  command->add_option("--abundances", options->abundances, "Propensity columns")
+      ->check(CLI::IsMember({"CISA", "ABLA"}))
+      ->capture_default_str();
+  command->add_option("--seed", options->seed, "Seed for a repeatable randomized test")
+      ->each([options](const std::string&) { options->seeded = true; });
+  command->add_option("--strand-list", options->strandListPath,
+                      "Write the strand list (residues, centre, score) to FILE");
+  command->add_option("--hairpin-list", options->hairpinListPath,
+                      "Write the hairpin list (centre, score) to FILE");
+  return [options] { return RunAnalyze(*options); };
 }
 
 }  // namespace draveth::cli

@@ -85,7 +85,7 @@ std::size_t CharacterCount(std::string_view text) {
 
 SequenceInput PrepareSequenceInput(std::string_view joinedText) {
   SequenceInput input;
-  input.descriptor = kNoFastaDescriptor;
+  input.descriptor = kNoDescriptorText;
   std::string_view text = joinedText;
   if (text.find('>') != std::string_view::npos) {
     input.descriptor = ExtractFastaDescriptor(text);

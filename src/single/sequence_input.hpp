@@ -12,7 +12,9 @@ namespace draveth {
 
 inline constexpr int kMinSequenceLength = 60;
 inline constexpr int kMaxSequenceLength = 5000;
-inline constexpr char kNoFastaDescriptor[] = "No FASTA descriptor.";
+// The descriptor shown for an input without ">" (the batch scorer has its own, without the
+// full stop).
+inline constexpr char kNoDescriptorText[] = "No FASTA descriptor.";
 inline constexpr char kUnreadableSequenceMessage[] =
     "Unreadable sequence. Sequence must contain only single-letter code amino acids except in "
     "properly formatted FASTA sequence.";

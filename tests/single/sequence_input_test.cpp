@@ -34,7 +34,7 @@ TEST_P(InputStage, GivesDescriptorSequenceLengthAndReadability) {
 }
 
 const std::string k60 = Residues(60);
-const std::string kNone = kNoFastaDescriptor;
+const std::string kNone = kNoDescriptorText;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputStage,
