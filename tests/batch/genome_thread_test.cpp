@@ -1,0 +1,383 @@
+// The batch job end to end against a recording owner: reports and their order, the results
+// file, failures, cancel, thread counts and the worker's lifetime.
+#include "batch/genome_thread.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace draveth {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records every operation as a short text, in order, and keeps the log as a window shows it.
+class RecordingOperations : public BatchWindowOperations {
+ public:
+  std::vector<std::string> events;
+  std::vector<std::string> log;
+  std::function<void(const std::string&)> onEvent;
+
+  void AppendLog(const std::string& line) override {
+    log.push_back(line);
+    Add("log: " + (line.starts_with("Total runtime: ") ? "Total runtime: *" : line));
+  }
+  void ReplaceLastLog(const std::string& line) override {
+    if (!log.empty()) log.back() = line;
+    Add("replace: " + line);
+  }
+  void SetAnalyzeEnabled(bool on) override { Add(std::string("analyze: ") + OnOff(on)); }
+  void SetLoadEnabled(bool on) override { Add(std::string("load: ") + OnOff(on)); }
+  void SetCancelEnabled(bool on) override { Add(std::string("cancel: ") + OnOff(on)); }
+  void SetProgressMaximum(int maximum) override { Add("maximum: " + std::to_string(maximum)); }
+  void ResetProgress() override { Add("bar: 0"); }
+  void StartProgressTimer() override { Add("timer: start"); }
+  void StopProgressTimer() override { Add("timer: stop"); }
+  void ClearAnalysisRunning() override { Add("running: off"); }
+  void ReportFailure(const std::string& message) override { Add("failure: " + message); }
+  std::string FormatTimeOfDay(std::chrono::system_clock::time_point) override { return "T"; }
+  char DecimalSeparator() override { return '.'; }
+
+ private:
+  static const char* OnOff(bool on) { return on ? "on" : "off"; }
+  void Add(const std::string& event) {
+    events.push_back(event);
+    if (onEvent) onEvent(event);
+  }
+};
+
+const SynchronousCall kDirectCall = [](const std::function<void()>& fn) { fn(); };
+
+std::string Example100() {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += "YVYVYVYVYVGGGGG";
+  return s + std::string(40, 'X');
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Several records of different lengths, some long enough for the randomized test.
+std::vector<std::string> SeveralRecords(int count) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) {
+    lines.push_back(">gi|" + std::to_string(i) + "|ref|x| protein " + std::to_string(i) + " [Org]");
+    lines.push_back(Example100().substr(static_cast<std::size_t>(i % 3) * 5));
+    lines.push_back(std::string(static_cast<std::size_t>(i * 7), "ACDEFGHIKLMNPQRSTVWY"[i % 20]));
+  }
+  return lines;
+}
+
+class GenomeThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "batch_job_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::shared_ptr<TGenomeThread> Job(std::vector<std::string> lines, const fs::path& out) {
+    auto worker = TGenomeThread::Create();
+    worker->setPreLoadedData(std::move(lines));
+    worker->setSaveToFile(out.string());
+    worker->setThreadCount(1);
+    worker->setMrsSeed(11);
+    return worker;
+  }
+
+  void Run(TGenomeThread& worker) {
+    worker.SetOwner(&ops_, kDirectCall);
+    worker.Execute();
+  }
+
+  fs::path dir_;
+  RecordingOperations ops_;
+};
+
+TEST_F(GenomeThreadTest, HeaderlessExampleWritesTwoLinesAndReportsInOrder) {
+  const fs::path out = dir_ / "results.txt";
+  auto worker = Job({Example100()}, out);
+  Run(*worker);
+  EXPECT_EQ(ReadBytes(out),
+            "ID,GI,Organism,Name,BBProb (BBScore),Length\r\n"
+            "1,gi.,Unidentified, ,0.791 (95),100\r\n");
+  const std::vector<std::string> expected = {"log: Analysis started: T",
+                                             "analyze: off",
+                                             "load: off",
+                                             "cancel: on",
+                                             "maximum: 1",
+                                             "timer: start",
+                                             "cancel: off",
+                                             "timer: stop",
+                                             "bar: 0",
+                                             "analyze: on",
+                                             "load: on",
+                                             "log: 1 genes analyzed",
+                                             "log: Analysis Completed: T",
+                                             "log: Total runtime: *",
+                                             "log: Data saved to: " + out.string(),
+                                             "running: off"};
+  EXPECT_EQ(ops_.events, expected);
+}
+
+class ProgressLine : public GenomeThreadTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ProgressLine, WithMrsIsRewrittenInRecordOrder) {
+  const fs::path out = dir_ / "results.csv";
+  auto worker = Job(SeveralRecords(3), out);
+  worker->setPerformMRS(true);
+  worker->setThreadCount(GetParam());
+  Run(*worker);
+  std::vector<std::string> progress;
+  for (const auto& e : ops_.events) {
+    if (e.find("Analyzed") != std::string::npos || e.starts_with("maximum")) progress.push_back(e);
+  }
+  EXPECT_EQ(progress, (std::vector<std::string>{
+                          "log: 0 of 3 Analyzed", "maximum: 300", "replace: 1 of 3 Analyzed",
+                          "replace: 2 of 3 Analyzed", "replace: 3 of 3 Analyzed"}));
+  EXPECT_EQ(ops_.log[1], "3 of 3 Analyzed");
+  EXPECT_EQ(ops_.log[2], "3 genes analyzed");
+  const std::string file = ReadBytes(out);
+  EXPECT_TRUE(
+      file.starts_with("ID,GI,Organism,Name,BBProb (BBScore),MRSProb (MRS),SD,MRSPassed,Length\r\n"
+                       "1,gi.0,\"Org\",\"protein 0\",0.791 (95),"))
+      << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ProgressLine, ::testing::Values(1, 2));
+
+TEST_F(GenomeThreadTest, SameSeedGivesTheSameFileForAnyThreadCount) {
+  std::string files[2];
+  for (int threads : {1, 2}) {
+    const fs::path out = dir_ / ("t" + std::to_string(threads) + ".csv");
+    auto worker = Job(SeveralRecords(12), out);
+    worker->setPerformMRS(true);
+    worker->setThreadCount(threads);
+    Run(*worker);
+    files[threads - 1] = ReadBytes(out);
+  }
+  EXPECT_EQ(files[0], files[1]);
+  EXPECT_EQ(std::count(files[0].begin(), files[0].end(), '\n'), 13);
+}
+
+TEST_F(GenomeThreadTest, RecordTooShortForTheWindowsIsNotedAndTheJobGoesOn) {
+  const fs::path out = dir_ / "results.csv";
+  auto worker = Job({">a", std::string(60, 'A'), ">b", Example100()}, out);
+  worker->setStrandWindow(19);
+  worker->setHairpinWindow(4);
+  worker->setPerformMRS(true);
+  Run(*worker);
+  const std::string note =
+      "Record 1 not scored: its 60 residues are fewer than the 61 that the strand and hairpin "
+      "windows need";
+  EXPECT_EQ(ops_.log[1], "0 of 2 Analyzed");
+  EXPECT_EQ(ops_.log[2], note);
+  EXPECT_EQ(ops_.log[3], "2 of 2 Analyzed");
+  EXPECT_EQ(ops_.log[4], "2 genes analyzed");
+  const std::string file = ReadBytes(out);
+  EXPECT_NE(file.find("\r\n1,gi.,Unidentified, ,0.046 (0),0.046 (0),0.046 (0),N,60\r\n2,"),
+            std::string::npos)
+      << file;
+}
+
+TEST_F(GenomeThreadTest, PreloadedLinesAreUsedAndTheFileIsNotRead) {
+  const fs::path out = dir_ / "results.csv";
+  auto worker = Job({"MKV"}, out);
+  worker->setLoadFromFile((dir_ / "missing.fasta").string());
+  Run(*worker);
+  EXPECT_EQ(ReadBytes(out),
+            "ID,GI,Organism,Name,BBProb (BBScore),Length\r\n"
+            "1,gi.,Unidentified, ,0.046 (0),3\r\n");
+}
+
+TEST_F(GenomeThreadTest, InputFileIsReadWhenNoLinesAreGiven) {
+  const fs::path in = dir_ / "in.fasta";
+  std::ofstream(in, std::ios::binary) << "\xEF\xBB\xBF>p\r\nmkv\rwy\n>q\nAA";
+  const fs::path out = dir_ / "results.csv";
+  auto worker = Job({}, out);
+  worker->setLoadFromFile(in.string());
+  Run(*worker);
+  EXPECT_EQ(ReadBytes(out),
+            "ID,GI,Organism,Name,BBProb (BBScore),Length\r\n"
+            "1,gi.,Unidentified, ,0.046 (0),5\r\n"
+            "2,gi.,Unidentified, ,0.046 (0),2\r\n");
+  EXPECT_EQ(ops_.log[1], "2 genes analyzed");
+}
+
+TEST_F(GenomeThreadTest, EmptyResultsFileNameEndsSilently) {
+  auto worker = Job({"MKV"}, "");
+  Run(*worker);
+  EXPECT_TRUE(ops_.events.empty());
+}
+
+TEST_F(GenomeThreadTest, UnreadableInputIsReportedAndNothingElse) {
+  const fs::path in = dir_ / "missing.fasta";
+  const fs::path out = dir_ / "results.csv";
+  auto worker = Job({}, out);
+  worker->setLoadFromFile(in.string());
+  Run(*worker);
+  EXPECT_EQ(ops_.events, std::vector<std::string>{"failure: cannot read '" + in.string() +
+                                                  "': No such file or directory"});
+  EXPECT_FALSE(fs::exists(out));
+}
+
+struct WriteFailureCase {
+  std::string name;
+  std::string target;  // "<dir>" is replaced by the test's folder
+  std::string reason;
+};
+
+std::ostream& operator<<(std::ostream& out, const WriteFailureCase& c) {
+  return out << c.name;
+}
+
+class UnwritableOutput : public GenomeThreadTest,
+                         public ::testing::WithParamInterface<WriteFailureCase> {};
+
+TEST_P(UnwritableOutput, IsReportedWithoutSummary) {
+  std::string target = GetParam().target;
+  if (target.starts_with("<dir>")) target = (dir_ / target.substr(6)).string();
+  auto worker = Job({Example100()}, target);
+  Run(*worker);
+  ASSERT_FALSE(ops_.events.empty());
+  EXPECT_EQ(ops_.events.back(), "failure: cannot write '" + target + "': " + GetParam().reason);
+  EXPECT_EQ(std::find(ops_.events.begin(), ops_.events.end(), "log: 1 genes analyzed"),
+            ops_.events.end());
+  EXPECT_EQ(std::find(ops_.events.begin(), ops_.events.end(), "running: off"), ops_.events.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, UnwritableOutput,
+    ::testing::Values(WriteFailureCase{"MissingFolder", "<dir>/no/such/folder/out.csv",
+                                       "No such file or directory"},
+                      WriteFailureCase{"FullDevice", "/dev/full", "No space left on device"},
+                      WriteFailureCase{"Folder", "<dir>/", "Is a directory"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(GenomeThreadTest, CancelDuringJobWritesNothingAndReportsNothingMore) {
+  const fs::path out = dir_ / "results.csv";
+  auto worker = Job(SeveralRecords(5), out);
+  worker->setPerformMRS(true);
+  worker->setThreadCount(2);
+  std::size_t eventsAtCancel = 0;
+  ops_.onEvent = [&](const std::string& event) {
+    if (event == "replace: 2 of 5 Analyzed") {
+      worker->Terminate();
+      eventsAtCancel = ops_.events.size();
+    }
+  };
+  Run(*worker);
+  EXPECT_EQ(ops_.events.size(), eventsAtCancel);
+  EXPECT_EQ(ops_.log.back(), "2 of 5 Analyzed");
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(GenomeThreadTest, CancelBeforeTheJobStartsReportsNothing) {
+  const fs::path out = dir_ / "results.csv";
+  auto worker = Job({Example100()}, out);
+  worker->SetOwner(&ops_, kDirectCall);
+  worker->Terminate();
+  worker->Start();
+  while (!worker->WaitFor(std::chrono::milliseconds(50))) {
+  }
+  EXPECT_TRUE(ops_.events.empty());
+  EXPECT_FALSE(fs::exists(out));
+}
+
+// An owner thread that runs the worker's synchronous calls from a queue, as a window's event
+// loop does with blocking queued calls.
+class QueuedOwner {
+ public:
+  SynchronousCall Call() {
+    return [this](const std::function<void()>& fn) {
+      std::unique_lock lock(mutex_);
+      bool done = false;
+      queue_.push_back([&] {
+        fn();
+        std::lock_guard doneLock(mutex_);
+        done = true;
+        changed_.notify_all();
+      });
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return done; });
+    };
+  }
+  // Runs the queued calls until none is waiting.
+  void Service() {
+    std::unique_lock lock(mutex_);
+    while (!queue_.empty()) {
+      auto fn = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      fn();
+      lock.lock();
+    }
+  }
+  // Waits until a call is queued.
+  void WaitForCall() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !queue_.empty(); });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> queue_;
+};
+
+TEST_F(GenomeThreadTest, OwnerShutdownWhileAReportWaitsEndsWithoutHangOrLateReport) {
+  const fs::path out = dir_ / "results.csv";
+  QueuedOwner owner;
+  auto worker = Job(SeveralRecords(40), out);
+  worker->setPerformMRS(true);
+  worker->SetOwner(&ops_, owner.Call());
+  worker->Start();
+  owner.WaitForCall();  // the start report waits for the owner
+  owner.Service();
+  owner.WaitForCall();  // a progress report is waiting
+  worker->Terminate();
+  const std::size_t eventsAtShutdown = ops_.events.size();
+  while (!worker->WaitFor(std::chrono::milliseconds(10))) owner.Service();
+  EXPECT_EQ(ops_.events.size(), eventsAtShutdown);
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(GenomeThreadTest, StartedWorkerReleasesItselfWhenItsThreadEnds) {
+  const fs::path out = dir_ / "results.csv";
+  std::weak_ptr<TGenomeThread> weak;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool completed = false;
+  ops_.onEvent = [&](const std::string& event) {
+    if (event != "running: off") return;
+    std::lock_guard lock(mutex);
+    completed = true;
+    changed.notify_all();
+  };
+  {
+    auto worker = Job(SeveralRecords(4), out);
+    worker->SetOwner(&ops_, kDirectCall);
+    weak = worker;
+    worker->Start();
+  }  // the owner lets go while the job runs
+  std::unique_lock lock(mutex);
+  changed.wait(lock, [&] { return completed; });
+  lock.unlock();
+  while (!weak.expired()) std::this_thread::yield();
+  EXPECT_TRUE(fs::exists(out));
+}
+
+}  // namespace
+}  // namespace draveth
