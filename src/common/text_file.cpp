@@ -9,13 +9,14 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <iterator>
 
 namespace draveth {
 
 namespace {
 
-std::string SystemReason(int error) { return std::strerror(error); }
+std::string SystemReason(int error) {
+  return std::strerror(error);
+}
 
 // Code points of Windows-1252 bytes 0x80..0x9F; the undefined ones map to themselves.
 constexpr std::array<char32_t, 32> kCp1252High = {
@@ -68,8 +69,8 @@ bool IsValidUtf8(std::string_view s) {
       if ((cc & 0xC0) != 0x80) return false;
       cp = (cp << 6) | (cc & 0x3F);
     }
-    const bool overlong = (extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) ||
-                          (extra == 3 && cp < 0x10000);
+    const bool overlong =
+        (extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000);
     if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
     i += extra + 1;
   }
@@ -126,12 +127,23 @@ std::string ToUtf8(std::string_view bytes) {
   return IsValidUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
 }
 
-std::string ReadAll(const std::string& path) {
-  if (path == "-") {
-    std::string data{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-    if (std::cin.bad()) throw TextFileError("standard input", "read error", false);
-    return data;
+// Reads everything from an open descriptor; `name` for messages.
+std::string ReadDescriptor(int fd, const std::string& name) {
+  std::string data;
+  std::array<char, 1 << 16> buffer{};
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n == 0) return data;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw TextFileError(name, SystemReason(errno), false);
+    }
+    data.append(buffer.data(), static_cast<std::size_t>(n));
   }
+}
+
+std::string ReadAll(const std::string& path) {
+  if (path == "-") return ReadDescriptor(STDIN_FILENO, "standard input");
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw TextFileError(path, SystemReason(errno), false);
   struct stat st {};
@@ -139,21 +151,14 @@ std::string ReadAll(const std::string& path) {
     ::close(fd);
     throw TextFileError(path, SystemReason(EISDIR), false);
   }
-  std::string data;
-  std::array<char, 1 << 16> buffer{};
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      throw TextFileError(path, SystemReason(error), false);
-    }
-    data.append(buffer.data(), static_cast<std::size_t>(n));
+  try {
+    std::string data = ReadDescriptor(fd, path);
+    ::close(fd);
+    return data;
+  } catch (...) {
+    ::close(fd);
+    throw;
   }
-  ::close(fd);
-  return data;
 }
 
 void WriteAllTo(int fd, std::string_view bytes, const std::string& path) {
@@ -184,19 +189,25 @@ void WriteReplacing(const std::string& path, std::string_view bytes, mode_t mode
   std::string tmp = path + ".XXXXXX";
   const int fd = ::mkstemp(tmp.data());
   if (fd < 0) throw TextFileError(path, SystemReason(errno), true);
+  // Every failure closes the descriptor exactly once and leaves no temporary file behind.
+  auto fail = [&](int error) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    throw TextFileError(path, SystemReason(error), true);
+  };
   try {
     WriteAllTo(fd, bytes, path);
-    if (::fchmod(fd, mode) != 0) throw TextFileError(path, SystemReason(errno), true);
-    if (::fsync(fd) != 0 && errno != EINVAL) throw TextFileError(path, SystemReason(errno), true);
-    if (::close(fd) != 0) {
-      const int error = errno;
-      ::unlink(tmp.c_str());
-      throw TextFileError(path, SystemReason(error), true);
-    }
   } catch (const TextFileError&) {
     ::close(fd);
     ::unlink(tmp.c_str());
     throw;
+  }
+  if (::fchmod(fd, mode) != 0) fail(errno);
+  if (::fsync(fd) != 0 && errno != EINVAL) fail(errno);
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(tmp.c_str());
+    throw TextFileError(path, SystemReason(error), true);
   }
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     const int error = errno;
@@ -236,9 +247,11 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
   if (path == "-") {
-    std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // Straight to the descriptor, after whatever the streams hold, so that a full disk or a
+    // closed pipe is reported with its own reason.
     std::cout.flush();
-    if (!std::cout) throw TextFileError("standard output", SystemReason(EIO), true);
+    std::fflush(stdout);
+    WriteAllTo(STDOUT_FILENO, bytes, "standard output");
     return;
   }
   struct stat st {};

@@ -5,8 +5,7 @@ namespace draveth {
 std::size_t CountOccurrences(std::string_view sub, std::string_view text) {
   if (sub.empty()) return 0;
   std::size_t count = 0;
-  for (std::size_t at = text.find(sub); at != std::string_view::npos;
-       at = text.find(sub, at + 1)) {
+  for (std::size_t at = text.find(sub); at != std::string_view::npos; at = text.find(sub, at + 1)) {
     ++count;
   }
   return count;

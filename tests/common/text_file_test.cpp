@@ -1,0 +1,143 @@
+// Decoding, line ends, and writes that never destroy an earlier file.
+#include "common/text_file.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace draveth {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DecodeCase {
+  std::string name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+std::ostream& operator<<(std::ostream& out, const DecodeCase& c) {
+  return out << c.name;
+}
+
+class DecodeTextLinesCases : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTextLinesCases, GiveUtf8LinesWithoutBreaks) {
+  EXPECT_EQ(DecodeTextLines(GetParam().bytes), GetParam().lines);
+}
+
+using Lines = std::vector<std::string>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, DecodeTextLinesCases,
+    ::testing::Values(
+        DecodeCase{"Empty", "", Lines{}}, DecodeCase{"NoFinalBreak", "a\nb", Lines{"a", "b"}},
+        DecodeCase{"FinalBreakAddsNoLine", "a\r\n", Lines{"a"}},
+        DecodeCase{"EmptyLinesKept", "a\r\n\r\nb\n\n", Lines{"a", "", "b", ""}},
+        DecodeCase{"MixedLineEnds", "a\rb\nc\r\nd", Lines{"a", "b", "c", "d"}},
+        DecodeCase{"LoneCrBeforeLf", "a\r\rb", Lines{"a", "", "b"}},
+        DecodeCase{"Utf8ByteOrderMark", "\xEF\xBB\xBF>x\nm", Lines{">x", "m"}},
+        DecodeCase{"Utf8WithoutMark", "\xC3\xA9\n", Lines{"\xC3\xA9"}},
+        DecodeCase{"Windows1252", "caf\xE9 \x80\n", Lines{"caf\xC3\xA9 \xE2\x82\xAC"}},
+        DecodeCase{"Utf16LittleEndian", std::string("\xFF\xFE>\0a\0\r\0\n\0\xE9\0", 12),
+                   Lines{">a", "\xC3\xA9"}},
+        DecodeCase{"Utf16BigEndian", std::string("\xFE\xFF\0>\0a\0\n\0b", 10), Lines{">a", "b"}}),
+    [](const auto& info) { return info.param.name; });
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "text_file_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  static std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  std::size_t EntriesInFolder() const {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(TextFileTest, WritesCarriageReturnLineFeedAfterEveryLine) {
+  const fs::path out = dir_ / "out.txt";
+  WriteTextLines(out.string(), {"a", "", "\xC3\xA9"});
+  EXPECT_EQ(Bytes(out), "a\r\n\r\n\xC3\xA9\r\n");
+  EXPECT_EQ(ReadTextLines(out.string()), (Lines{"a", "", "\xC3\xA9"}));
+}
+
+TEST_F(TextFileTest, ReplacesAnExistingFileKeepingItsPermissions) {
+  const fs::path out = dir_ / "out.txt";
+  std::ofstream(out) << "old";
+  ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+  WriteTextLines(out.string(), {"new"});
+  EXPECT_EQ(Bytes(out), "new\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(EntriesInFolder(), 1u) << "no temporary file left";
+}
+
+TEST_F(TextFileTest, MissingFolderFailsWithTheSystemReason) {
+  const fs::path out = dir_ / "no" / "out.txt";
+  try {
+    WriteTextLines(out.string(), {"x"});
+    FAIL() << "no error";
+  } catch (const TextFileError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "cannot write '" + out.string() + "': No such file or directory");
+    EXPECT_EQ(error.path(), out.string());
+  }
+}
+
+TEST_F(TextFileTest, FullDeviceIsWrittenInPlaceAndTheShortWriteReported) {
+  try {
+    WriteTextLines("/dev/full", {"x"});
+    FAIL() << "no error";
+  } catch (const TextFileError& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot write '/dev/full': No space left on device");
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device must never be replaced";
+}
+
+TEST_F(TextFileTest, FolderAsTargetIsRefusedAndLeftAlone) {
+  const fs::path target = dir_ / "folder";
+  fs::create_directory(target);
+  EXPECT_THROW(WriteTextLines(target.string(), {"x"}), TextFileError);
+  EXPECT_TRUE(fs::is_directory(target));
+  EXPECT_EQ(EntriesInFolder(), 1u);
+}
+
+TEST_F(TextFileTest, UnreadableInputNamesTheFileAndReason) {
+  const fs::path missing = dir_ / "missing.txt";
+  try {
+    ReadTextLines(missing.string());
+    FAIL() << "no error";
+  } catch (const TextFileError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "cannot read '" + missing.string() + "': No such file or directory");
+  }
+  try {
+    ReadTextLines(dir_.string());
+    FAIL() << "no error";
+  } catch (const TextFileError& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot read '" + dir_.string() + "': Is a directory");
+  }
+}
+
+}  // namespace
+}  // namespace draveth
