@@ -162,9 +162,11 @@ CommandRunner AddBatchCommand(CLI::App& app) {
   batch->add_flag("--mrs", options->mrs,
                   "Run the randomized-score (MRS) test, 100 shuffles per record, and add its "
                   "columns (default off)");
-  batch->add_option("--seed", options->seed,
-                    "Seed of the MRS test: the same seed gives the same results for any "
-                    "--threads (default: seeded from the clock)");
+  batch
+      ->add_option("--seed", options->seed,
+                   "Seed of the MRS test: the same seed gives the same results for any "
+                   "--threads (default: seeded from the clock)")
+      ->check(CLI::NonNegativeNumber);
   batch
       ->add_option("--threads", options->threads, "Threads that score records (default: all cores)")
       ->check(CLI::Range(1, 4096));
