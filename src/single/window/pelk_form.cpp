@@ -108,6 +108,10 @@ void TPelkForm::ApplyFontsAndColours() {
        std::initializer_list<QWidget*>{ui->memBSScore, ui->memHPScore, ui->memBBScoreOutput}) {
     SetTooltipBackground(*box);
   }
+  // Qt's tab stops (80 pixels) would push the list values out of their narrow boxes.
+  for (QPlainTextEdit* box : findChildren<QPlainTextEdit*>()) {
+    box->setTabStopDistance(6 * box->fontMetrics().averageCharWidth());
+  }
   QPalette panel = ui->Panel1->palette();
   panel.setColor(QPalette::Window, Qt::white);
   ui->Panel1->setPalette(panel);
