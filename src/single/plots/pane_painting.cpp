@@ -17,7 +17,12 @@ QFont PlotFont(int pixelSize) {
     static const bool registered = RegisterTahoma();
     (void)registered;
   }
-  return TahomaFont(pixelSize);
+  QFont font = TahomaFont(pixelSize);
+  // Plain black glyphs, as the rest of the picture: no grey edges in a saved bitmap. Without
+  // full hinting the 9-pixel digits of Wine's Tahoma run into each other ("50" reads "90").
+  font.setStyleStrategy(QFont::NoAntialias);
+  font.setHintingPreference(QFont::PreferFullHinting);
+  return font;
 }
 
 }  // namespace
@@ -43,7 +48,7 @@ QPen PlotPen(const QColor& colour, int width, Stroke stroke) {
 
 void PreparePainter(QPainter& painter) {
   painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  painter.setRenderHint(QPainter::TextAntialiasing, false);
 }
 
 void DrawCellText(QPainter& painter, QPoint topLeft, const QString& text, int pixelSize) {

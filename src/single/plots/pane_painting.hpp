@@ -18,7 +18,7 @@ enum class Stroke { kSolid, kDotted, kDashDot };
 // pixels from A up to B, without B. Round joins keep every vertex of a curve painted.
 QPen PlotPen(const QColor& colour, int width, Stroke stroke);
 
-// A painter on `image` with antialiased curves switched off (text keeps its smoothing).
+// Switches smoothing off: curves and text are painted in their colours only.
 void PreparePainter(QPainter& painter);
 
 // `text` in black, Tahoma at `pixelSize` pixels, on an opaque white cell whose top-left corner is
