@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QStringList>
 #include <string>
@@ -305,6 +306,7 @@ bool TPelkForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ui->lblLoadFile) {
     switch (event->type()) {
       case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
         lblLoadFileClick();
         return true;
       case QEvent::Enter:
