@@ -11,6 +11,9 @@
 #include "cli/command_registry.hpp"
 #include "common/text_file.hpp"
 #include "single/analysis_settings.hpp"
+#include "single/plots/offscreen_gui.hpp"
+#include "single/plots/plot_file.hpp"
+#include "single/plots/score_plots.hpp"
 #include "single/sequence_analysis.hpp"
 #include "single/sequence_input.hpp"
 
@@ -28,6 +31,7 @@ struct AnalyzeCommandOptions {
   bool seeded = false;
   std::string strandListPath;   // empty: not written
   std::string hairpinListPath;  // empty: not written
+  std::string plotPath;         // empty: not written; else ends in .bmp or .png
 };
 
 constexpr int kExitDone = 0;
@@ -60,6 +64,16 @@ std::optional<AnalysisSettings> CheckedSettings(const AnalyzeCommandOptions& opt
 
 std::string InputName(const std::string& input) {
   return input == "-" ? std::string("standard input") : "'" + input + "'";
+}
+
+// The window's composite of both score plots. Drawing text needs a QGuiApplication, created
+// only here and on the offscreen platform unless one is named, so no display is needed.
+void WritePlotPicture(const std::string& path, const SequenceInput& input,
+                      const SequenceAnalysis& analysis) {
+  const plots::OffscreenGui gui;
+  plots::WritePlotFile(
+      path, plots::RenderAnalysisComposite(static_cast<int>(input.length), analysis.strandPoints,
+                                           analysis.hairpinPoints, analysis.barrelScore, '.'));
 }
 
 int RunAnalyze(const AnalyzeCommandOptions& options) {
@@ -97,8 +111,7 @@ int RunAnalyze(const AnalyzeCommandOptions& options) {
     if (!options.hairpinListPath.empty()) {
       WriteTextLines(options.hairpinListPath, analysis.hairpinList);
     }
-    // The plot picture (--plot FILE) belongs here: `analysis` holds strandPoints,
-    // hairpinPoints and barrelScore, and input.length is the sequence length.
+    if (!options.plotPath.empty()) WritePlotPicture(options.plotPath, input, analysis);
   } catch (const TextFileError& error) {
     std::cerr << kPrefix << error.what() << '\n';
     return kExitFailed;
@@ -130,6 +143,15 @@ CommandRunner AddAnalyzeCommand(CLI::App& app) {
                       "Write the strand list (residues, centre, score) to FILE");
   command->add_option("--hairpin-list", options->hairpinListPath,
                       "Write the hairpin list (centre, score) to FILE");
+  command
+      ->add_option("--plot", options->plotPath,
+                   "Write both score plots to FILE: a BMP (as Pelk saves) for .bmp, a PNG for .png")
+      ->check(CLI::Validator(
+          [](std::string& path) {
+            return plots::PlotFileTypeOf(path) ? std::string()
+                                               : "FILE must end in .bmp or .png: " + path;
+          },
+          "FILE.bmp|FILE.png"));
   return [options] { return RunAnalyze(*options); };
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace draveth::plots {
@@ -18,5 +19,10 @@ std::optional<PlotFileType> PlotFileTypeOf(std::string_view path);
 // The file's bytes: EncodeBmp's bytes (the Save button's file) or a PNG. Empty for a null
 // image or a picture that could not be encoded.
 QByteArray EncodePlotFile(const QImage& image, PlotFileType type);
+
+// Writes `image` to `path` in the type its ending names, through WriteFileBytes (an existing
+// file survives a failed write). Throws TextFileError naming the file when the ending is
+// neither ".bmp" nor ".png", the picture cannot be encoded, or the file cannot be written.
+void WritePlotFile(const std::string& path, const QImage& image);
 
 }  // namespace draveth::plots
