@@ -321,11 +321,32 @@ bool TPelkForm::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
   }
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-    auto* box = qobject_cast<QPlainTextEdit*>(watched);
-    if (box != nullptr && SelectAllKey(*box, static_cast<const QKeyEvent&>(*event))) {
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    bool used = false;
+    if (watched == ui->Sequence) used = SequenceKeyDown(key);
+    if (watched == ui->memBBScoreOutput) used = memBBScoreOutputKeyDown(key);
+    if (watched == ui->memBSScore) used = memBSScoreKeyDown(key);
+    if (watched == ui->memHPScore) used = memHPScoreKeyDown(key);
+    if (used) {
       event->accept();
       return true;
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool TPelkForm::SequenceKeyDown(const QKeyEvent& key) {
+  return SelectAllKey(*ui->Sequence, key);
+}
+
+bool TPelkForm::memBBScoreOutputKeyDown(const QKeyEvent& key) {
+  return SelectAllKey(*ui->memBBScoreOutput, key);
+}
+
+bool TPelkForm::memBSScoreKeyDown(const QKeyEvent& key) {
+  return SelectAllKey(*ui->memBSScore, key);
+}
+
+bool TPelkForm::memHPScoreKeyDown(const QKeyEvent& key) {
+  return SelectAllKey(*ui->memHPScore, key);
 }

@@ -43,6 +43,11 @@ class TPelkForm : public QWidget {
   void imgPlotArea2MouseMove(QPoint position);
   void btnCopyPlotsClick();
   void btnSavePlotsClick();
+  // Select-all keys of the four text boxes; true when the key was used.
+  bool SequenceKeyDown(const QKeyEvent& key);
+  bool memBBScoreOutputKeyDown(const QKeyEvent& key);
+  bool memBSScoreKeyDown(const QKeyEvent& key);
+  bool memHPScoreKeyDown(const QKeyEvent& key);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
