@@ -56,17 +56,7 @@ std::int32_t CountRecords(const std::vector<std::string>& lines) {
 }
 
 std::vector<std::string> SplitRecords(const std::vector<std::string>& lines) {
-  if (CountRecords(lines) <= 1) {
-    std::string text;
-    std::size_t size = 0;
-    for (const auto& line : lines) size += line.size() + 2;
-    text.reserve(size);
-    for (const auto& line : lines) {
-      text += line;
-      text += "\r\n";
-    }
-    return {std::move(text)};
-  }
+  if (CountRecords(lines) <= 1) return {JoinWithLineEnds(lines, "\r\n")};
   std::vector<std::string> records(1);
   bool hasHeader = false;
   for (const auto& line : lines) {

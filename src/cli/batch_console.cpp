@@ -54,26 +54,15 @@ void ConsoleOperations::ReplaceLastLog(const std::string& line) {
   if (quiet_) return;
   heldLine_ = line;
   lineHeld_ = true;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastLineShown_ < kHeldLineInterval) return;
-  lastLineShown_ = now;
-  if (terminal_) {
-    // The line above the bar is the log's last line: rewrite it there.
-    ClearBar();
-    std::fputs("\033[1A\r\033[K", err_);
-    WriteLine(line);
-    DrawBar();
-  } else {
-    WriteLine(line);
-  }
-  lineHeld_ = false;
-  std::fflush(err_);
+  if (std::chrono::steady_clock::now() - lastLineShown_ >= kHeldLineInterval) Flush();
 }
 
 void ConsoleOperations::Flush() {
   if (!lineHeld_) return;
   lineHeld_ = false;
+  lastLineShown_ = std::chrono::steady_clock::now();
   if (terminal_) {
+    // The line above the bar is the log's last line: rewrite it there.
     ClearBar();
     std::fputs("\033[1A\r\033[K", err_);
   }

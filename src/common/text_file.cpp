@@ -10,6 +10,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "common/text_ops.hpp"
+
 namespace draveth {
 
 namespace {
@@ -270,15 +272,7 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
 }
 
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::string bytes;
-  std::size_t size = 0;
-  for (const auto& line : lines) size += line.size() + 2;
-  bytes.reserve(size);
-  for (const auto& line : lines) {
-    bytes += line;
-    bytes += "\r\n";
-  }
-  WriteFileBytes(path, bytes);
+  WriteFileBytes(path, JoinWithLineEnds(lines, "\r\n"));
 }
 
 }  // namespace draveth

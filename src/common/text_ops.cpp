@@ -33,6 +33,18 @@ std::string RemoveCharacter(std::string_view text, char c) {
   return out;
 }
 
+std::string JoinWithLineEnds(const std::vector<std::string>& lines, std::string_view lineEnd) {
+  std::size_t size = 0;
+  for (const auto& line : lines) size += line.size() + lineEnd.size();
+  std::string text;
+  text.reserve(size);
+  for (const auto& line : lines) {
+    text += line;
+    text += lineEnd;
+  }
+  return text;
+}
+
 std::string ToUpperAscii(std::string_view text) {
   std::string out(text);
   for (char& ch : out) {

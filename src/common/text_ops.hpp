@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace draveth {
 
@@ -22,6 +23,9 @@ std::size_t FirstOccurrence(std::string_view sub, std::string_view text, std::si
 
 // `text` without any occurrence of `c`.
 std::string RemoveCharacter(std::string_view text, char c);
+
+// Every line followed by `lineEnd` (the last one too), in one string.
+std::string JoinWithLineEnds(const std::vector<std::string>& lines, std::string_view lineEnd);
 
 // ASCII a..z to A..Z; every other byte unchanged.
 std::string ToUpperAscii(std::string_view text);

@@ -13,10 +13,13 @@
 #include <sstream>
 #include <thread>
 
+#include "common/temp_folder.hpp"
+
 namespace draveth {
 namespace {
 
 namespace fs = std::filesystem;
+using test_files::ReadBytes;
 
 // Records every operation as a short text, in order, and keeps the log as a window shows it.
 class RecordingOperations : public BatchWindowOperations {
@@ -61,13 +64,6 @@ std::string Example100() {
   return s + std::string(40, 'X');
 }
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // Several records of different lengths, some long enough for the randomized test.
 std::vector<std::string> SeveralRecords(int count) {
   std::vector<std::string> lines;
@@ -81,13 +77,6 @@ std::vector<std::string> SeveralRecords(int count) {
 
 class GenomeThreadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "batch_job_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::shared_ptr<TGenomeThread> Job(std::vector<std::string> lines, const fs::path& out) {
     auto worker = TGenomeThread::Create();
     worker->setPreLoadedData(std::move(lines));
@@ -102,7 +91,8 @@ class GenomeThreadTest : public ::testing::Test {
     worker.Execute();
   }
 
-  fs::path dir_;
+  test_files::TempFolder folder_;
+  const fs::path dir_ = folder_.path();
   RecordingOperations ops_;
 };
 

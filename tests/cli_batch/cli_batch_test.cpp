@@ -14,18 +14,15 @@
 #include <thread>
 #include <vector>
 
+#include "common/temp_folder.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
+using draveth::test_files::ReadBytes;
+using draveth::test_files::TempFolder;
 
 const fs::path kData = DRAVETH_TEST_DATA;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";
@@ -41,13 +38,6 @@ struct RunResult {
 
 class CliBatchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "cli_batch_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Runs `draveth batch <args>` in the test's folder; `stdinFile` feeds standard input and
   // `stdoutTarget` replaces the captured standard output when given.
   RunResult Run(const std::string& args, const std::string& stdinFile = "/dev/null",
@@ -68,7 +58,8 @@ class CliBatchTest : public ::testing::Test {
     return result;
   }
 
-  fs::path dir_;
+  TempFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 std::string Example100() {

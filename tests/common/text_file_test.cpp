@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/temp_folder.hpp"
+
 namespace draveth {
 namespace {
 
@@ -50,31 +52,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 class TextFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "text_file_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  static std::string Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
   std::size_t EntriesInFolder() const {
     return static_cast<std::size_t>(
         std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
   }
 
-  fs::path dir_;
+  test_files::TempFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 TEST_F(TextFileTest, WritesCarriageReturnLineFeedAfterEveryLine) {
   const fs::path out = dir_ / "out.txt";
   WriteTextLines(out.string(), {"a", "", "\xC3\xA9"});
-  EXPECT_EQ(Bytes(out), "a\r\n\r\n\xC3\xA9\r\n");
+  EXPECT_EQ(test_files::ReadBytes(out), "a\r\n\r\n\xC3\xA9\r\n");
   EXPECT_EQ(ReadTextLines(out.string()), (Lines{"a", "", "\xC3\xA9"}));
 }
 
@@ -83,7 +73,7 @@ TEST_F(TextFileTest, ReplacesAnExistingFileKeepingItsPermissions) {
   std::ofstream(out) << "old";
   ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
   WriteTextLines(out.string(), {"new"});
-  EXPECT_EQ(Bytes(out), "new\r\n");
+  EXPECT_EQ(test_files::ReadBytes(out), "new\r\n");
   struct stat st {};
   ASSERT_EQ(::stat(out.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);

@@ -35,6 +35,11 @@ TEST(RemoveCharacter, RemovesEveryOccurrence) {
   EXPECT_EQ(RemoveCharacter("", '>'), "");
 }
 
+TEST(JoinWithLineEnds, EndsEveryLineTheLastOneToo) {
+  EXPECT_EQ(JoinWithLineEnds({"a", "", "b"}, "\r\n"), "a\r\n\r\nb\r\n");
+  EXPECT_EQ(JoinWithLineEnds({}, "\r\n"), "");
+}
+
 TEST(ToUpperAscii, ChangesOnlyAsciiLetters) {
   EXPECT_EQ(ToUpperAscii("acz-AZ 1\xC3\xA9"), "ACZ-AZ 1\xC3\xA9");
 }
