@@ -1,0 +1,278 @@
+#include "batch/window/vindel_form.hpp"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "common/form_fonts.hpp"
+#include "common/ui_locale.hpp"
+#include "ui_vindel_form.h"
+
+namespace draveth {
+
+namespace {
+
+constexpr int kProgressStep = 7;
+const QString kStrandWindowInvalid = QStringLiteral("ERROR: Strand window invalid.");
+const QString kHairpinWindowInvalid = QStringLiteral("ERROR: Hairpin window invalid.");
+const QString kLengthLimitInvalid =
+    QStringLiteral("ERROR: Invalid sequence length value. Must be an integer.");
+
+// The box's text as a whole decimal number, or `fallback` when it is not one.
+int WholeNumberOr(const QString& text, int fallback) {
+  bool ok = false;
+  const int value = text.toInt(&ok);
+  return ok ? value : fallback;
+}
+
+std::string ToFileName(const QString& name) {
+  return QFile::encodeName(name).toStdString();
+}
+
+bool SelectAllOnCtrlA(QPlainTextEdit* box, const QKeyEvent& event) {
+  if (event.key() != Qt::Key_A || !(event.modifiers() & Qt::ControlModifier)) return false;
+  box->selectAll();
+  return true;
+}
+
+}  // namespace
+
+TForm1::TForm1(draveth::UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), FDialogs(dialogs) {
+  ui->setupUi(this);
+  ApplyFormFonts(this);
+  // A tool window of its own, also when a parent is given.
+  setWindowFlag(Qt::Window);
+
+  FLoadTextDlg.defaultSuffix = QStringLiteral("txt");
+  FLoadTextDlg.nameFilters = {QStringLiteral("Text Files (*.txt)"),
+                              QStringLiteral("All Files (*)")};
+  FSaveResultsTextDlg.defaultSuffix = QStringLiteral("txt");
+  FSaveResultsTextDlg.nameFilters = {QStringLiteral("Text (*.txt)")};
+  FSaveResultsTextDlg.confirmOverwrite = true;
+  FSaveResultsTextDlg.confirmCreate = true;
+
+  FProgressTimer.setInterval(1);
+  FProgressTimer.setTimerType(Qt::PreciseTimer);
+
+  connect(ui->btnLoad, &QPushButton::clicked, this, &TForm1::btnLoadClick);
+  connect(ui->btnAnalyze, &QPushButton::clicked, this, &TForm1::btnAnalyzeClick);
+  connect(ui->btnCancel, &QPushButton::clicked, this, &TForm1::btnCancelClick);
+  connect(&FProgressTimer, &QTimer::timeout, this, &TForm1::ProgressTimerTimer);
+  ui->memGenome->installEventFilter(this);
+  ui->memLog->installEventFilter(this);
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  FProgressTimer.stop();
+  for (const auto& job : FLiveJobs) job->Terminate();
+  // A terminated job reports nothing more, but a report may already wait in UiThreadCall for
+  // this thread. Such calls are dropped unrun, which releases the waiting job (the same for
+  // a deferred error box). Dropping rather than serving them through processEvents also works
+  // when the window is deleted from inside an event handler, where a nested event loop would
+  // not deliver posted events.
+  for (const auto& job : FLiveJobs) {
+    do {
+      QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    } while (!job->WaitFor(std::chrono::milliseconds(20)));
+  }
+}
+
+void TForm1::FormCreate() {
+  FAnalysisThreadStarted = false;
+}
+
+void TForm1::btnLoadClick() {
+  const std::optional<QString> file = FDialogs.openFile(this, FLoadTextDlg);
+  if (file) {
+    ui->memGenome->clear();
+    ui->edtFileName->setText(*file);
+  } else {
+    ui->edtFileName->clear();
+  }
+}
+
+void TForm1::btnAnalyzeClick() {
+  const int strandWindow = WholeNumberOr(ui->edtBSWindow->text(), 0);
+  if (strandWindow < 6 || strandWindow > 20) {
+    FDialogs.information(this, kStrandWindowInvalid);
+    return;
+  }
+  const int hairpinWindow = WholeNumberOr(ui->edtHPWidth->text(), 0);
+  if (hairpinWindow >= strandWindow - 2 || hairpinWindow < -strandWindow) {
+    FDialogs.information(this, kHairpinWindowInvalid);
+    return;
+  }
+  if (ui->memGenome->document()->isEmpty() && ui->edtFileName->text().isEmpty()) return;
+
+  std::shared_ptr<TGenomeThread> worker = TGenomeThread::Create();
+  worker->setUseCISA(ui->rbCisa->isChecked());
+  worker->setSequenceListSource(ui->rbGenBank->isChecked());
+
+  const int lengthLimit = WholeNumberOr(ui->edtSeqLengthLimit->text(), -1);
+  if (lengthLimit == -1) {
+    FDialogs.information(this, kLengthLimitInvalid);
+    return;  // the prepared worker is dropped unstarted
+  }
+  worker->setMaxSequenceLength(lengthLimit == 0 ? std::numeric_limits<std::int32_t>::max()
+                                                : lengthLimit);
+  worker->setPerformMRS(ui->cbMRSTest->isChecked());
+  worker->setStrandWindow(strandWindow);
+  worker->setHairpinWindow(hairpinWindow);
+  worker->setPreLoadedData(InputLines());
+  worker->setLoadFromFile(ToFileName(ui->edtFileName->text()));
+
+  const std::optional<QString> resultsFile = FDialogs.saveFile(this, FSaveResultsTextDlg);
+  if (!resultsFile || resultsFile->isEmpty()) return;
+
+  worker->setSaveToFile(ToFileName(*resultsFile));
+  FSaveResultsTextDlg.initialName.clear();
+  worker->SetOwner(this, UiThreadCall());
+  ForgetFinishedJobs();
+  FLiveJobs.push_back(worker);
+  FNewThread = worker;
+  worker->Start();
+  FAnalysisThreadStarted = true;
+}
+
+void TForm1::btnCancelClick() {
+  if (!FAnalysisThreadStarted) return;
+  if (FNewThread) FNewThread->Terminate();
+  StopProgressTimer();
+  ResetProgress();
+  ui->memLog->appendPlainText(
+      QStringLiteral("**Analysis Canceled %1**").arg(UiLongTime(QTime::currentTime())));
+  ui->btnCancel->setEnabled(false);
+  ui->btnAnalyze->setEnabled(true);
+  ui->btnLoad->setEnabled(true);
+  FAnalysisThreadStarted = false;
+}
+
+void TForm1::ProgressTimerTimer() {
+  const int next = ui->ProgressBar->value() + kProgressStep;
+  ui->ProgressBar->setValue(next > ui->ProgressBar->maximum() ? ui->ProgressBar->minimum() : next);
+}
+
+bool TForm1::memGenomeKeyDown(const QKeyEvent& event) {
+  return SelectAllOnCtrlA(ui->memGenome, event);
+}
+
+bool TForm1::memLogKeyDown(const QKeyEvent& event) {
+  return SelectAllOnCtrlA(ui->memLog, event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    if (watched == ui->memGenome) return memGenomeKeyDown(key);
+    if (watched == ui->memLog) return memLogKeyDown(key);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// The lines of the input box as the job gets them: no lines for an empty box, and a final
+// line break adds no empty line (as when the same text is read from a file).
+std::vector<std::string> TForm1::InputLines() const {
+  std::vector<std::string> lines;
+  if (ui->memGenome->document()->isEmpty()) return lines;
+  QString text = ui->memGenome->toPlainText();
+  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  const QStringList parts = text.split(QLatin1Char('\n'));
+  lines.reserve(static_cast<std::size_t>(parts.size()));
+  for (const QString& line : parts) lines.push_back(line.toStdString());
+  return lines;
+}
+
+// The job's reports run here, on this window's thread, while the job's thread waits. The
+// destructor keeps `this` valid until every job has let go of it.
+SynchronousCall TForm1::UiThreadCall() {
+  return [this](const std::function<void()>& fn) {
+    QMetaObject::invokeMethod(
+        this, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+  };
+}
+
+void TForm1::ForgetFinishedJobs() {
+  std::erase_if(FLiveJobs, [](const std::shared_ptr<TGenomeThread>& job) {
+    return job->WaitFor(std::chrono::milliseconds(0));
+  });
+}
+
+bool TForm1::JobThreadsActive() {
+  ForgetFinishedJobs();
+  return !FLiveJobs.empty();
+}
+
+void TForm1::AppendLog(const std::string& line) {
+  ui->memLog->appendPlainText(QString::fromStdString(line));
+}
+
+void TForm1::ReplaceLastLog(const std::string& line) {
+  QTextCursor cursor(ui->memLog->document()->lastBlock());
+  cursor.select(QTextCursor::BlockUnderCursor);
+  // BlockUnderCursor takes the line break before the block too; keep it.
+  if (cursor.selectionStart() > 0) cursor.setPosition(cursor.selectionStart() + 1);
+  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  cursor.insertText(QString::fromStdString(line));
+}
+
+void TForm1::SetAnalyzeEnabled(bool enabled) {
+  ui->btnAnalyze->setEnabled(enabled);
+}
+void TForm1::SetLoadEnabled(bool enabled) {
+  ui->btnLoad->setEnabled(enabled);
+}
+void TForm1::SetCancelEnabled(bool enabled) {
+  ui->btnCancel->setEnabled(enabled);
+}
+void TForm1::SetProgressMaximum(int maximum) {
+  ui->ProgressBar->setMaximum(maximum);
+}
+void TForm1::ResetProgress() {
+  ui->ProgressBar->setValue(0);
+}
+void TForm1::StartProgressTimer() {
+  FProgressTimer.start();
+}
+void TForm1::StopProgressTimer() {
+  FProgressTimer.stop();
+}
+void TForm1::ClearAnalysisRunning() {
+  FAnalysisThreadStarted = false;
+}
+
+void TForm1::ReturnToIdle() {
+  StopProgressTimer();
+  ResetProgress();
+  ui->btnCancel->setEnabled(false);
+  ui->btnAnalyze->setEnabled(true);
+  ui->btnLoad->setEnabled(true);
+  FAnalysisThreadStarted = false;
+}
+
+void TForm1::ReportFailure(const std::string& message) {
+  ReturnToIdle();
+  const QString text = QString::fromStdString(message);
+  ui->memLog->appendPlainText(QStringLiteral("**Analysis Failed** %1").arg(text));
+  // The box waits for the user; the job's thread should not wait with it.
+  QTimer::singleShot(0, this, [this, text] { FDialogs.error(this, text); });
+}
+
+std::string TForm1::FormatTimeOfDay(std::chrono::system_clock::time_point when) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch());
+  return UiLongTime(QDateTime::fromMSecsSinceEpoch(ms.count()).time()).toStdString();
+}
+
+char TForm1::DecimalSeparator() {
+  return UiDecimalSeparator();
+}
+
+}  // namespace draveth

@@ -1,0 +1,97 @@
+// The batch scorer's window "Vindel" (TForm1): the input, the job's settings, the results
+// file dialog, start and cancel, the event log and the activity bar. It prepares and starts a
+// TGenomeThread and carries out the job's reports on the user-interface thread.
+// Qt Widgets.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "batch/genome_thread.hpp"
+#include "common/user_dialogs.hpp"
+
+class QKeyEvent;
+class QPlainTextEdit;
+
+namespace Ui {
+class TForm1;
+}
+
+namespace draveth {
+
+class TForm1 : public QWidget, private BatchWindowOperations {
+  Q_OBJECT
+
+ public:
+  // Dialogs and message boxes go through `dialogs`, which must outlive the window.
+  explicit TForm1(draveth::UserDialogs& dialogs, QWidget* parent = nullptr);
+  // Ends the program's use of every job this window started: sets their terminate flags and
+  // services their pending reports until their threads have let go of the window (the jobs
+  // stop after the records in hand; no file is written).
+  ~TForm1() override;
+
+  // True from the start of a job until its completion report, its failure or its cancel.
+  bool AnalysisRunning() const { return FAnalysisThreadStarted; }
+  void setAnalysisRunning(bool running) { FAnalysisThreadStarted = running; }
+
+  // True while a job this window started may still call back: a cancelled job goes on with
+  // the records in hand for a moment (it reports nothing more).
+  bool JobThreadsActive();
+
+  // The file dialogs' settings (the open dialog and the results dialog).
+  const FileDialogSpec& LoadTextDlg() const { return FLoadTextDlg; }
+  const FileDialogSpec& SaveResultsTextDlg() const { return FSaveResultsTextDlg; }
+
+  // Handlers, as the controls call them.
+  void FormCreate();
+  void btnLoadClick();
+  void btnAnalyzeClick();
+  void btnCancelClick();
+  void ProgressTimerTimer();
+  // Ctrl+A (with any other modifiers) selects the whole box; true when the key is swallowed.
+  bool memGenomeKeyDown(const QKeyEvent& event);
+  bool memLogKeyDown(const QKeyEvent& event);
+
+  // The activity bar's timer (1 ms), for observers.
+  const QTimer& ProgressTimer() const { return FProgressTimer; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // BatchWindowOperations: the job's reports, on the user-interface thread.
+  void AppendLog(const std::string& line) override;
+  void ReplaceLastLog(const std::string& line) override;
+  void SetAnalyzeEnabled(bool enabled) override;
+  void SetLoadEnabled(bool enabled) override;
+  void SetCancelEnabled(bool enabled) override;
+  void SetProgressMaximum(int maximum) override;
+  void ResetProgress() override;
+  void StartProgressTimer() override;
+  void StopProgressTimer() override;
+  void ClearAnalysisRunning() override;
+  void ReportFailure(const std::string& message) override;
+  std::string FormatTimeOfDay(std::chrono::system_clock::time_point when) override;
+  char DecimalSeparator() override;
+
+  // Back to Idle: timer stopped, bar at 0, Analyze and Browse enabled, Cancel disabled.
+  void ReturnToIdle();
+  std::vector<std::string> InputLines() const;
+  SynchronousCall UiThreadCall();
+  void ForgetFinishedJobs();
+
+  std::unique_ptr<Ui::TForm1> ui;
+  UserDialogs& FDialogs;
+  FileDialogSpec FLoadTextDlg;
+  FileDialogSpec FSaveResultsTextDlg;
+  QTimer FProgressTimer;
+  bool FAnalysisThreadStarted = false;
+  std::shared_ptr<TGenomeThread> FNewThread;
+  // Every started job whose thread may still call back, the cancelled ones included: all of
+  // them must have let go of the window before it is destroyed.
+  std::vector<std::shared_ptr<TGenomeThread>> FLiveJobs;
+};
+
+}  // namespace draveth
