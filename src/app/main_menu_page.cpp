@@ -1,0 +1,73 @@
+#include "app/main_menu_page.hpp"
+
+#include <QCloseEvent>
+
+#include "batch/window/vindel_form.hpp"
+#include "common/form_fonts.hpp"
+#include "ui_main_menu_page.h"
+
+namespace draveth {
+
+namespace {
+
+// Shows a tool window without blocking and brings it to the front, as it was left.
+void ShowTool(QWidget* window) {
+  if (window == nullptr) return;
+  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+}  // namespace
+
+const QString TMainMenuPage::kExitWhileRunningQuestion =
+    QStringLiteral("Vindel is analyzing data, do you still want to exit?");
+
+TMainMenuPage::TMainMenuPage(draveth::UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TMainMenuPage>()), FDialogs(dialogs) {
+  ui->setupUi(this);
+  ApplyFormFonts(this);
+  connect(ui->btnRunPelk, &QPushButton::clicked, this, &TMainMenuPage::btnRunPelkClick);
+  connect(ui->btnRunVindel, &QPushButton::clicked, this, &TMainMenuPage::btnRunVindelClick);
+  connect(ui->btnExit, &QPushButton::clicked, this, &TMainMenuPage::btnExitClick);
+}
+
+TMainMenuPage::~TMainMenuPage() = default;
+
+void TMainMenuPage::setToolWindows(TForm1* vindel, QWidget* pelk) {
+  FVindel = vindel;
+  FPelk = pelk;
+}
+
+void TMainMenuPage::btnRunPelkClick() {
+  ShowTool(FPelk);
+}
+
+void TMainMenuPage::btnRunVindelClick() {
+  ShowTool(FVindel);
+}
+
+void TMainMenuPage::btnExitClick() {
+  close();
+}
+
+void TMainMenuPage::FormCloseQuery(bool& CanClose) {
+  CanClose = true;
+  if (FVindel != nullptr && FVindel->AnalysisRunning()) {
+    CanClose = FDialogs.askYesNo(this, kExitWhileRunningQuestion);
+  }
+}
+
+void TMainMenuPage::closeEvent(QCloseEvent* event) {
+  bool canClose = true;
+  FormCloseQuery(canClose);
+  if (!canClose) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  emit closed();
+}
+
+}  // namespace draveth
