@@ -31,17 +31,16 @@ TEST_P(Helices, CountsNegativeStretchesOfTheWindowSums) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Helices,
-    ::testing::Values(
-        HelixCase{"NeverNegative", Octanol(100, {}), 0},
-        HelixCase{"ShortHydrophobicBlock", Octanol(100, {{40, 48}}), 0},
-        HelixCase{"OneBlock", Octanol(100, {{30, 60}}), 1},
-        // The first block's minimum is re-marked right after its count; the second block is
-        // then counted at its onset and again at its own lowest minimum.
-        HelixCase{"TwoBlocks", Octanol(200, {{30, 60}, {130, 160}}), 3},
-        // A long negative stretch counts again 18 steps after each count.
-        HelixCase{"AllNegative", Octanol(100, {{0, 99}}), 4},
-        HelixCase{"TooShortForAnyWindow", std::vector<double>(16, -1.0), 0},
-        HelixCase{"SeventeenValues", std::vector<double>(17, -1.0), 0}),
+    ::testing::Values(HelixCase{"NeverNegative", Octanol(100, {}), 0},
+                      HelixCase{"ShortHydrophobicBlock", Octanol(100, {{40, 48}}), 0},
+                      HelixCase{"OneBlock", Octanol(100, {{30, 60}}), 1},
+                      // The first block's minimum is re-marked right after its count; the second
+                      // block is then counted at its onset and again at its own lowest minimum.
+                      HelixCase{"TwoBlocks", Octanol(200, {{30, 60}, {130, 160}}), 3},
+                      // A long negative stretch counts again 18 steps after each count.
+                      HelixCase{"AllNegative", Octanol(100, {{0, 99}}), 4},
+                      HelixCase{"TooShortForAnyWindow", std::vector<double>(16, -1.0), 0},
+                      HelixCase{"SeventeenValues", std::vector<double>(17, -1.0), 0}),
     [](const ::testing::TestParamInfo<HelixCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
