@@ -51,11 +51,18 @@ void TGenomeThread::Start() {
     FStarted = true;
   }
   // The thread holds the worker alive until its job is over; the owner may let go at once.
-  std::thread([self = shared_from_this()] {
-    NameThread();
-    self->Execute();
-    self->MarkFinished();
-  }).detach();
+  try {
+    std::thread([self = shared_from_this()] {
+      NameThread();
+      self->Execute();
+      self->MarkFinished();
+    }).detach();
+  } catch (...) {
+    // No thread could be made: the worker stays prepared, and WaitFor does not wait for it.
+    std::lock_guard lock(FStateMutex);
+    FStarted = false;
+    throw;
+  }
 }
 
 bool TGenomeThread::WaitFor(std::chrono::milliseconds timeout) {

@@ -144,7 +144,8 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   // thread has ended (see "Shutting down" above). Set before Start() or Execute().
   void SetOwner(BatchWindowOperations* operations, SynchronousCall synchronousCall);
 
-  // Runs the job on a new thread (once; later calls do nothing).
+  // Runs the job on a new thread (once; later calls do nothing). Throws std::system_error
+  // when no thread can be made (the worker then stays prepared).
   void Start();
   // Sets the terminate flag; does not stop or wait for the worker. Async-signal-safe.
   void Terminate() noexcept { FTerminated.store(true, std::memory_order_relaxed); }
