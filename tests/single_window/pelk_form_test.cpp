@@ -257,6 +257,8 @@ class PelkFormTest : public QObject {
     QVERIFY(!button("btnSavePlots")->isEnabled());
     QVERIFY(button("btnCopyPlots")->isEnabled());
     QVERIFY(form->composite().isNull());
+    QTest::mouseClick(button("btnCopyPlots"), Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->image().size(), QSize(560, 350));
   }
 
   void browseLoadsTheChosenOrNamedFile() {

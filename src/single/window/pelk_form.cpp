@@ -273,7 +273,11 @@ void TPelkForm::ShowCursorReadout(draveth::PlotImageView& pane, const QColor& co
 }
 
 void TPelkForm::btnCopyPlotsClick() {
-  QGuiApplication::clipboard()->setImage(composite_);
+  // After an analysis that ended with an error there is no composite (Copy stays enabled from
+  // earlier runs): the panes as they stand, frames and gridlines, are copied instead.
+  const QImage picture =
+      composite_.isNull() ? draveth::plots::BuildComposite(pane1_, pane2_) : composite_;
+  QGuiApplication::clipboard()->setImage(picture);
   dialogs_.information(this, QStringLiteral("Plots copied to clipboard"));
 }
 
