@@ -166,10 +166,10 @@ class VindelFormTest : public QObject {
     row("Label5", {0, 466, 60, 16}, "Event Log:", 13);
     row("memLog", {2, 488, 250, 121}, "", 11);
     row("ProgressBar", {2, 619, 250, 17}, "", 11);
-    row("rbGenBank", {8, 15, 145, 17}, "GenBank (Protein FASTA)", 11);
-    row("rbProteinDataBank", {8, 32, 145, 17}, "Protein Data Bank (FASTA)", 11);
-    row("rbCisa", {8, 15, 145, 17}, "CISA", 11);
-    row("rbAbla", {8, 30, 145, 17}, "ABLA", 11);
+    row("rbGenBank", {6, 15, 153, 17}, "GenBank (Protein FASTA)", 11);
+    row("rbProteinDataBank", {6, 32, 153, 17}, "Protein Data Bank (FASTA)", 11);
+    row("rbCisa", {8, 15, 95, 17}, "CISA", 11);
+    row("rbAbla", {8, 30, 95, 17}, "ABLA", 11);
   }
 
   void controlsHaveTheirPlaceAndCaption() {
