@@ -191,22 +191,12 @@ bool TPelkForm::AnalyzeSequence(const std::string& joinedText) {
   draveth::plots::DrawResidueGrid(pane2_, length);
   ShowPanes();
 
-  draveth::AnalysisSettings settings;
-  settings.useCisa = ui->rbCisa->isChecked();
-  const std::optional<int> strandWindow = draveth::ParseIntegerText(ToStd(ui->edtBSWindow->text()));
-  const QString hairpinText = ui->edtHPWindow->text();
-  const std::optional<int> hairpinWindow = draveth::ParseIntegerText(ToStd(hairpinText));
-  if (!hairpinWindow) {
-    dialogs_.error(this, ToQt(draveth::NotAnIntegerMessage(ToStd(hairpinText))));
-    return false;
-  }
-  settings.strandWindow = strandWindow.value_or(settings.strandWindow);
-  settings.hairpinWindow = *hairpinWindow;
-
+  const std::optional<draveth::AnalysisSettings> settings = ReadAnalysisSettings();
+  if (!settings) return false;
   const char separator = draveth::UiDecimalSeparator();
   draveth::SequenceAnalysis analysis;
   try {
-    analysis = draveth::AnalyzeSequence(input.sequence, settings, separator);
+    analysis = draveth::AnalyzeSequence(input.sequence, *settings, separator);
   } catch (const std::exception& error) {
     dialogs_.error(this, ToQt(error.what()));
     return false;
@@ -220,6 +210,22 @@ bool TPelkForm::AnalyzeSequence(const std::string& joinedText) {
   ui->memBSScore->setPlainText(JoinLines(analysis.strandList));
   ui->memHPScore->setPlainText(JoinLines(analysis.hairpinList));
   return true;
+}
+
+std::optional<draveth::AnalysisSettings> TPelkForm::ReadAnalysisSettings() {
+  const QString hairpinText = ui->edtHPWindow->text();
+  const std::optional<int> hairpinWindow = draveth::ParseIntegerText(ToStd(hairpinText));
+  if (!hairpinWindow) {
+    dialogs_.error(this, ToQt(draveth::NotAnIntegerMessage(ToStd(hairpinText))));
+    return std::nullopt;
+  }
+  draveth::AnalysisSettings settings;
+  // The click has accepted the strand window text.
+  settings.strandWindow =
+      draveth::ParseIntegerText(ToStd(ui->edtBSWindow->text())).value_or(settings.strandWindow);
+  settings.hairpinWindow = *hairpinWindow;
+  settings.useCisa = ui->rbCisa->isChecked();
+  return settings;
 }
 
 void TPelkForm::lblLoadFileClick() {

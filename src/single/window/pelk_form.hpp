@@ -7,6 +7,9 @@
 #include <QPoint>
 #include <QWidget>
 #include <memory>
+#include <optional>
+
+#include "single/analysis_settings.hpp"
 
 class QColor;
 class QObject;
@@ -57,6 +60,9 @@ class TPelkForm : public QWidget {
   void ApplyFontsAndColours();
   // The analysis of one joined input text; false when it ended with an error (reported).
   bool AnalyzeSequence(const std::string& joinedText);
+  // The window sizes and columns for the analysis; nothing (reported) when the hairpin window
+  // is not a whole number.
+  std::optional<draveth::AnalysisSettings> ReadAnalysisSettings();
   void ClearOutputs();
   void DrawEmptyPanes();
   void ShowPanes();
