@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace draveth {
@@ -72,6 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlotPointTest, AValueFarOffThePaneStaysFarOffInsteadOfWrapping) {
   EXPECT_LT(StrandPoint(0, 1e300, 10, 100).y, -1'000'000);
   EXPECT_GT(StrandPoint(0, -1e300, 10, 100).y, 1'000'000);
+  EXPECT_GT(HairpinPoint(0, std::nan(""), 10, 5, 100).y, 1'000'000);
 }
 
 struct CursorCase {
