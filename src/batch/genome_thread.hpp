@@ -141,7 +141,9 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   void setThreadCount(int count) noexcept { FThreadCount = count; }
 
   // The owner's operations and synchronous call; both must stay usable until the job's
-  // thread has ended (see "Shutting down" above). Set before Start() or Execute().
+  // thread has ended (see "Shutting down" above). Set before Start() or Execute(). The
+  // results file is written by the completion report, so a job without an owner reports
+  // nothing and writes nothing.
   void SetOwner(BatchWindowOperations* operations, SynchronousCall synchronousCall);
 
   // Runs the job on a new thread (once; later calls do nothing). Throws std::system_error
