@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "common/ui_fonts.hpp"
+#include "support/find_control.hpp"
 #include "support/scripted_dialogs.hpp"
 
 using draveth::AppWindows;
@@ -27,9 +28,7 @@ class AppWindowsTest : public QObject {
 
   TMainMenuPage& menu() { return windows->MainMenuPage; }
   QPushButton* menuButton(const char* name) {
-    auto* button = menu().findChild<QPushButton*>(QString::fromLatin1(name));
-    if (button == nullptr) qFatal("no button %s", name);
-    return button;
+    return draveth::testing::FindControl<QPushButton>(menu(), name);
   }
   void startProgram() { menu().show(); }
 

@@ -19,6 +19,7 @@
 
 #include "common/text_file.hpp"
 #include "common/ui_fonts.hpp"
+#include "support/find_control.hpp"
 #include "support/scripted_dialogs.hpp"
 
 using draveth::TForm1;
@@ -77,9 +78,7 @@ class VindelFormTest : public QObject {
 
   template <class T>
   T* control(const char* name) {
-    T* widget = form->findChild<T*>(QString::fromLatin1(name));
-    if (widget == nullptr) qFatal("no control %s", name);
-    return widget;
+    return draveth::testing::FindControl<T>(*form, name);
   }
   QPlainTextEdit* memGenome() { return control<QPlainTextEdit>("memGenome"); }
   QPlainTextEdit* memLog() { return control<QPlainTextEdit>("memLog"); }
@@ -220,68 +219,31 @@ class VindelFormTest : public QObject {
     QTest::addColumn<QString>("hairpin");
     QTest::addColumn<QString>("limit");
     QTest::addColumn<QString>("message");
-    const QString strand = "ERROR: Strand window invalid.";
-    const QString hairpin = "ERROR: Hairpin window invalid.";
-    const QString limit = "ERROR: Invalid sequence length value. Must be an integer.";
-    QTest::newRow("strand 5") << "5"
-                              << "2"
-                              << "4000" << strand;
-    QTest::newRow("strand 21") << "21"
-                               << "5"
-                               << "4000" << strand;
-    QTest::newRow("strand 6") << "6"
-                              << "3"
-                              << "4000"
-                              << "";
-    QTest::newRow("strand 20") << "20"
-                               << "5"
-                               << "4000"
-                               << "";
-    QTest::newRow("strand ab is 0") << "ab"
-                                    << "5"
-                                    << "4000" << strand;
-    QTest::newRow("strand empty is 0") << ""
-                                       << "5"
-                                       << "4000" << strand;
-    QTest::newRow("hairpin 7 of 10") << "10"
-                                     << "7"
-                                     << "4000"
-                                     << "";
-    QTest::newRow("hairpin 8 of 10") << "10"
-                                     << "8"
-                                     << "4000" << hairpin;
-    QTest::newRow("hairpin ab is 0") << "10"
-                                     << "ab"
-                                     << "4000"
-                                     << "";
-    QTest::newRow("hairpin -9 of 10") << "10"
-                                      << "-9"
-                                      << "4000"
-                                      << "";
-    QTest::newRow("hairpin -6 of 6") << "6"
-                                     << "-6"
-                                     << "4000"
-                                     << "";
-    QTest::newRow("hairpin -7 of 6") << "6"
-                                     << "-7"
-                                     << "4000" << hairpin;
-    QTest::newRow("both wrong: strand only") << "5"
-                                             << "99"
-                                             << "abc" << strand;
-    QTest::newRow("limit abc") << "10"
-                               << "5"
-                               << "abc" << limit;
-    QTest::newRow("limit -1") << "10"
-                              << "5"
-                              << "-1" << limit;
-    QTest::newRow("limit 0") << "10"
-                             << "5"
-                             << "0"
-                             << "";
-    QTest::newRow("limit -5") << "10"
-                              << "5"
-                              << "-5"
-                              << "";
+    const char* strand = "ERROR: Strand window invalid.";
+    const char* hairpin = "ERROR: Hairpin window invalid.";
+    const char* limit = "ERROR: Invalid sequence length value. Must be an integer.";
+    const char* accepted = "";
+    const auto row = [](const char* name, const char* w, const char* h, const char* n,
+                        const char* message) {
+      QTest::newRow(name) << QString(w) << QString(h) << QString(n) << QString(message);
+    };
+    row("strand 5", "5", "2", "4000", strand);
+    row("strand 21", "21", "5", "4000", strand);
+    row("strand 6", "6", "3", "4000", accepted);
+    row("strand 20", "20", "5", "4000", accepted);
+    row("strand ab is 0", "ab", "5", "4000", strand);
+    row("strand empty is 0", "", "5", "4000", strand);
+    row("hairpin 7 of 10", "10", "7", "4000", accepted);
+    row("hairpin 8 of 10", "10", "8", "4000", hairpin);
+    row("hairpin ab is 0", "10", "ab", "4000", accepted);
+    row("hairpin -9 of 10", "10", "-9", "4000", accepted);
+    row("hairpin -6 of 6", "6", "-6", "4000", accepted);
+    row("hairpin -7 of 6", "6", "-7", "4000", hairpin);
+    row("both wrong: strand only", "5", "99", "abc", strand);
+    row("limit abc", "10", "5", "abc", limit);
+    row("limit -1", "10", "5", "-1", limit);
+    row("limit 0", "10", "5", "0", accepted);
+    row("limit -5", "10", "5", "-5", accepted);
   }
 
   void settingsAreCheckedInOrder() {
