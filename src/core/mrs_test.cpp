@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
+#include <stdexcept>
 
 #include "core/rounding.hpp"
 
@@ -34,6 +36,7 @@ RandomSource ShuffleRandom(const MrsOptions& options, std::size_t index) {
 void ShuffleRows(std::span<const std::uint8_t> rows, std::vector<std::uint8_t>& out,
                  std::vector<std::uint32_t>& freeSlots, RandomSource& random) {
   const std::size_t length = rows.size();
+  if (length > UINT32_MAX) throw std::length_error("sequence too long to shuffle");
   out.resize(length);
   freeSlots.resize(length);
   std::iota(freeSlots.begin(), freeSlots.end(), 0u);
@@ -42,7 +45,7 @@ void ShuffleRows(std::span<const std::uint8_t> rows, std::vector<std::uint8_t>& 
   std::size_t freeCount = length;
   const std::size_t drawn = length > 11 ? length - 11 : 0;
   for (std::size_t i = 0; i < drawn; ++i) {
-    const auto pick = static_cast<std::size_t>(random.Below(freeCount));
+    const std::size_t pick = random.Below32(static_cast<std::uint32_t>(freeCount));
     out[freeSlots[pick]] = rows[i];
     freeSlots[pick] = freeSlots[--freeCount];
   }

@@ -78,4 +78,27 @@ std::uint64_t RandomSource::Below(std::uint64_t bound) noexcept {
   return static_cast<std::uint64_t>(product >> 64);
 }
 
+std::uint32_t RandomSource::Next32() noexcept {
+  if (haveSpare_) {
+    haveSpare_ = false;
+    return static_cast<std::uint32_t>(spare_ >> 32);
+  }
+  spare_ = Next();
+  haveSpare_ = true;
+  return static_cast<std::uint32_t>(spare_);
+}
+
+std::uint32_t RandomSource::Below32(std::uint32_t bound) noexcept {
+  std::uint64_t product = static_cast<std::uint64_t>(Next32()) * bound;
+  auto low = static_cast<std::uint32_t>(product);
+  if (low < bound) {
+    const std::uint32_t threshold = (0u - bound) % bound;
+    while (low < threshold) {
+      product = static_cast<std::uint64_t>(Next32()) * bound;
+      low = static_cast<std::uint32_t>(product);
+    }
+  }
+  return static_cast<std::uint32_t>(product >> 32);
+}
+
 }  // namespace draveth

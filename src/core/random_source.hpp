@@ -24,8 +24,15 @@ class RandomSource {
   // Uniform over 0 .. bound - 1 without modulo bias; bound >= 1.
   std::uint64_t Below(std::uint64_t bound) noexcept;
 
+  // The same for bounds up to 2^32, using half a generator step per draw (the shuffles' case).
+  std::uint32_t Below32(std::uint32_t bound) noexcept;
+
  private:
+  std::uint32_t Next32() noexcept;
+
   std::uint64_t state_[4];
+  std::uint64_t spare_ = 0;  // the unused upper half of the last step, when haveSpare_
+  bool haveSpare_ = false;
 };
 
 }  // namespace draveth

@@ -1,6 +1,7 @@
 #include "core/scoring.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/number_format.hpp"
@@ -53,22 +54,28 @@ const FaceLogs& FaceLogsFor(bool useCisa) {
   return useCisa ? cisa : abla;
 }
 
-// prefixA[j] / prefixB[j] = sums of the face-A / face-B logarithms of rows[0 .. j-1] from
-// `a` / `b` (indexed by position parity, then row). One pass fills both: the two running sums
-// are independent chains, which keeps the loop at the speed of one addition per residue.
-void PrefixSums(std::span<const std::uint8_t> rows, const double (&a)[2][kResidueCount],
-                const double (&b)[2][kResidueCount], std::vector<double>& prefixA,
-                std::vector<double>& prefixB) {
+// prefix[f][j] = sum of the logarithms tables[f][j % 2][rows[j']] over j' < j, for each of
+// the F faces at once: the running sums are independent chains, so one pass costs about one
+// addition per residue whatever F.
+template <std::size_t F>
+void PrefixSums(std::span<const std::uint8_t> rows,
+                const std::array<const double (*)[kResidueCount], F>& tables,
+                const std::array<std::vector<double>*, F>& prefix) {
   const std::size_t n = rows.size();
-  prefixA.resize(n + 1);
-  prefixB.resize(n + 1);
-  double sumA = 0, sumB = 0;
-  prefixA[0] = prefixB[0] = 0;
+  std::array<double*, F> out{};
+  for (std::size_t f = 0; f < F; ++f) {
+    prefix[f]->resize(n + 1);
+    out[f] = prefix[f]->data();
+    out[f][0] = 0;
+  }
+  std::array<double, F> sum{};
   for (std::size_t j = 0; j < n; ++j) {
-    sumA += a[j & 1][rows[j]];
-    sumB += b[j & 1][rows[j]];
-    prefixA[j + 1] = sumA;
-    prefixB[j + 1] = sumB;
+    const std::size_t parity = j & 1;
+    const std::uint8_t row = rows[j];
+    for (std::size_t f = 0; f < F; ++f) {
+      sum[f] += tables[f][parity][row];
+      out[f][j + 1] = sum[f];
+    }
   }
 }
 
@@ -158,8 +165,8 @@ void SequenceScorer::Strands(std::span<const std::uint8_t> rows, std::vector<dou
   const FaceLogs& logs = FaceLogsFor(settings_.useCisa);
   const std::size_t count = rows.size() - static_cast<std::size_t>(w);
   out.resize(count);
-  PrefixSums(rows, logs.endA, logs.endB, prefixA_, prefixB_);
   if (!settings_.useCisa) {
+    PrefixSums<2>(rows, {logs.endA, logs.endB}, {&prefixA_, &prefixB_});
     for (std::size_t s = 0; s < count; ++s) {
       const double a = prefixA_[s + w] - prefixA_[s];
       const double b = prefixB_[s + w] - prefixB_[s];
@@ -169,7 +176,8 @@ void SequenceScorer::Strands(std::span<const std::uint8_t> rows, std::vector<dou
   }
   // CISA: the three first and three last places of a window take the end pair, the places
   // between them the inner pair.
-  PrefixSums(rows, logs.innerA, logs.innerB, prefixInnerA_, prefixInnerB_);
+  PrefixSums<4>(rows, {logs.endA, logs.endB, logs.innerA, logs.innerB},
+                {&prefixA_, &prefixB_, &prefixInnerA_, &prefixInnerB_});
   for (std::size_t s = 0; s < count; ++s) {
     const std::size_t innerBegin = s + 3;
     const std::size_t innerEnd = s + w - 3;

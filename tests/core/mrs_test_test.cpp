@@ -77,6 +77,9 @@ TEST(BoundedDrawTest, StaysBelowTheBound) {
   for (std::uint64_t bound : {1ULL, 2ULL, 3ULL, 7ULL, 1000ULL, (1ULL << 63) + 5}) {
     for (int i = 0; i < 1000; ++i) ASSERT_LT(random.Below(bound), bound);
   }
+  for (std::uint32_t bound : {1u, 2u, 3u, 7u, 1000u, 0x80000001u, 0xFFFFFFFFu}) {
+    for (int i = 0; i < 1000; ++i) ASSERT_LT(random.Below32(bound), bound);
+  }
 }
 
 // A series of n + 1 values, the observed score first, with the given raw mean and sample
