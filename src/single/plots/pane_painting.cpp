@@ -1,6 +1,5 @@
 #include "single/plots/pane_painting.hpp"
 
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QList>
 
@@ -51,14 +50,15 @@ void PreparePainter(QPainter& painter) {
   painter.setRenderHint(QPainter::TextAntialiasing, false);
 }
 
-void DrawCellText(QPainter& painter, QPoint topLeft, const QString& text, int pixelSize) {
-  const QFont font = PlotFont(pixelSize);
-  const QFontMetrics metrics(font);
-  const QRect cell(topLeft, QSize(metrics.horizontalAdvance(text), metrics.height()));
-  painter.fillRect(cell, Qt::white);
-  painter.setFont(font);
-  painter.setPen(Qt::black);
-  painter.drawText(topLeft.x(), topLeft.y() + metrics.ascent(), text);
+CellTextWriter::CellTextWriter(QPainter& painter, int pixelSize)
+    : painter_(painter), font_(PlotFont(pixelSize)), metrics_(font_) {}
+
+void CellTextWriter::Write(QPoint topLeft, const QString& text) {
+  const QRect cell(topLeft, QSize(metrics_.horizontalAdvance(text), metrics_.height()));
+  painter_.fillRect(cell, Qt::white);
+  painter_.setFont(font_);
+  painter_.setPen(Qt::black);
+  painter_.drawText(topLeft.x(), topLeft.y() + metrics_.ascent(), text);
 }
 
 }  // namespace draveth::plots

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 #include <QPoint>
@@ -21,8 +23,18 @@ QPen PlotPen(const QColor& colour, int width, Stroke stroke);
 // Switches smoothing off: curves and text are painted in their colours only.
 void PreparePainter(QPainter& painter);
 
-// `text` in black, Tahoma at `pixelSize` pixels, on an opaque white cell whose top-left corner is
-// `topLeft`.
-void DrawCellText(QPainter& painter, QPoint topLeft, const QString& text, int pixelSize);
+// Texts of one size, black, Tahoma at `pixelSize` pixels, each on an opaque white cell whose
+// top-left corner is the given point. One writer serves a routine's texts of that size, so
+// the face is looked up once.
+class CellTextWriter {
+ public:
+  CellTextWriter(QPainter& painter, int pixelSize);
+  void Write(QPoint topLeft, const QString& text);
+
+ private:
+  QPainter& painter_;
+  QFont font_;
+  QFontMetrics metrics_;
+};
 
 }  // namespace draveth::plots

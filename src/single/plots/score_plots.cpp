@@ -17,6 +17,7 @@ namespace {
 constexpr long double kAxisPixelsPerUnit = 8.7L;
 constexpr long double kLabelStep = 52.2L;  // six score units on the axis scale
 constexpr int kResiduesPerGridline = 50;
+const QPoint kTitlePlace(427, 6);
 
 const QColor kStrandBlue(0, 0, 255);
 const QColor kHairpinGreen(0, 128, 0);
@@ -40,11 +41,10 @@ void DrawFrame(QPainter& painter, int tag, int width, int centre) {
 
 void DrawScaleLabels(QPainter& painter, int tag, int centre) {
   const long double labelTop = centre - 5;
-  DrawCellText(painter, QPoint(4, centre - 5), QString::number(tag), kSmallTextPixels);
-  DrawCellText(painter, QPoint(4, RoundToInt(labelTop + kLabelStep)), QString::number(tag - 6),
-               kSmallTextPixels);
-  DrawCellText(painter, QPoint(4, RoundToInt(labelTop - kLabelStep)), QString::number(tag + 6),
-               kSmallTextPixels);
+  CellTextWriter labels(painter, kSmallTextPixels);
+  labels.Write(QPoint(4, centre - 5), QString::number(tag));
+  labels.Write(QPoint(4, RoundToInt(labelTop + kLabelStep)), QString::number(tag - 6));
+  labels.Write(QPoint(4, RoundToInt(labelTop - kLabelStep)), QString::number(tag + 6));
 }
 
 // The strand pane marks a strand score of 2; the hairpin pane marks a hairpin score of 6,
@@ -53,11 +53,11 @@ void DrawPaneMarks(QPainter& painter, int tag, int width, int centre) {
   painter.setPen(PlotPen(Qt::black, 1, Stroke::kDashDot));
   if (tag == kStrandPaneTag) {
     DrawLine(painter, 9, centre - 18, width, centre - 18);
-    DrawCellText(painter, QPoint(4, centre - 22), QStringLiteral("2"), kSmallTextPixels);
-    DrawCellText(painter, QPoint(427, 6), QStringLiteral("β-strand Score"), kLargeTextPixels);
+    CellTextWriter(painter, kSmallTextPixels).Write(QPoint(4, centre - 22), QStringLiteral("2"));
+    CellTextWriter(painter, kLargeTextPixels).Write(kTitlePlace, QStringLiteral("β-strand Score"));
   } else if (tag == kHairpinPaneTag) {
     DrawLine(painter, 9, centre, width, centre);
-    DrawCellText(painter, QPoint(427, 6), QStringLiteral("β-hairpin Score"), kLargeTextPixels);
+    CellTextWriter(painter, kLargeTextPixels).Write(kTitlePlace, QStringLiteral("β-hairpin Score"));
   }
 }
 
@@ -96,12 +96,12 @@ void DrawResidueGrid(QImage& pane, int length) {
   const long double stepWidth = static_cast<long double>(kPaneWidth) / gridSteps;
   QPainter painter(&pane);
   PreparePainter(painter);
+  CellTextWriter labels(painter, kSmallTextPixels);
   for (int k = 1; k < gridSteps; ++k) {
     const int x = RoundToInt(stepWidth * k);
     painter.setPen(PlotPen(Qt::black, 1, Stroke::kDotted));
     DrawLine(painter, x, 0, x, kPaneHeight);
-    DrawCellText(painter, QPoint(x - 5, kPaneHeight - 10),
-                 QString::number(kResiduesPerGridline * k), kSmallTextPixels);
+    labels.Write(QPoint(x - 5, kPaneHeight - 10), QString::number(kResiduesPerGridline * k));
   }
 }
 
@@ -115,7 +115,7 @@ void DrawScoreCurves(QImage& strandPane, QImage& hairpinPane,
                           QString::fromStdString(FormatFixed(barrelScore, 2, decimalSeparator));
   QPainter painter(&hairpinPane);
   PreparePainter(painter);
-  DrawCellText(painter, QPoint(10, 6), caption, kLargeTextPixels);
+  CellTextWriter(painter, kLargeTextPixels).Write(QPoint(10, 6), caption);
 }
 
 QImage BuildComposite(const QImage& strandPane, const QImage& hairpinPane) {
