@@ -1,7 +1,6 @@
 #include "common/ui_locale.hpp"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace draveth {
 
@@ -16,11 +15,30 @@ char UiDecimalSeparator() {
 }
 
 QString UiLongTime(const QTime& time) {
-  QString format = QLocale().timeFormat(QLocale::LongFormat);
-  // Long formats may name the time zone ("t", "tt", "ttt", "tttt"); the log shows none.
-  static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
-  format.remove(zone);
-  return QLocale().toString(time, format.trimmed());
+  return QLocale().toString(time, TimeFormatWithoutZone(QLocale().timeFormat(QLocale::LongFormat)));
+}
+
+QString TimeFormatWithoutZone(const QString& format) {
+  QString kept;
+  bool quoted = false;
+  for (qsizetype i = 0; i < format.size(); ++i) {
+    const QChar ch = format.at(i);
+    if (ch == QLatin1Char('\'')) quoted = !quoted;
+    if (quoted || ch != QLatin1Char('t')) {
+      kept += ch;
+      continue;
+    }
+    while (i + 1 < format.size() && format.at(i + 1) == QLatin1Char('t')) ++i;
+    // Drop "(t)" as a whole (e.g. Persian "H:mm:ss (t)"), and the blanks before the field.
+    while (kept.endsWith(QLatin1Char(' '))) kept.chop(1);
+    if (kept.endsWith(QLatin1Char('(')) && i + 1 < format.size() &&
+        format.at(i + 1) == QLatin1Char(')')) {
+      kept.chop(1);
+      ++i;
+      while (kept.endsWith(QLatin1Char(' '))) kept.chop(1);
+    }
+  }
+  return kept.trimmed();
 }
 
 }  // namespace draveth

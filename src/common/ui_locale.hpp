@@ -10,7 +10,12 @@ namespace draveth {
 // The decimal separator of QLocale() (the user's locale), as one character.
 char UiDecimalSeparator();
 
-// `time` in the user's long time format without a time-zone name, e.g. "14:03:07".
+// `time` in the user's long time format without a time-zone name, e.g. "14:03:07" or
+// "2:03:07 PM".
 QString UiLongTime(const QTime& time);
+
+// A QLocale time format without its time-zone field ("t" .. "tttt", with the blanks before
+// it and parentheses around it); quoted literal text is kept as it is.
+QString TimeFormatWithoutZone(const QString& format);
 
 }  // namespace draveth
