@@ -13,10 +13,13 @@
 #include <sstream>
 #include <thread>
 
+#include "common/example_sequences.hpp"
 #include "common/temp_folder.hpp"
 
 namespace draveth {
 namespace {
+
+using test_files::Example100;
 
 namespace fs = std::filesystem;
 using test_files::ReadBytes;
@@ -57,12 +60,6 @@ class RecordingOperations : public BatchWindowOperations {
 };
 
 const SynchronousCall kDirectCall = [](const std::function<void()>& fn) { fn(); };
-
-std::string Example100() {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += "YVYVYVYVYVGGGGG";
-  return s + std::string(40, 'X');
-}
 
 // Several records of different lengths, some long enough for the randomized test.
 std::vector<std::string> SeveralRecords(int count) {

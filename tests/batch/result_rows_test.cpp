@@ -6,15 +6,12 @@
 #include <limits>
 #include <string>
 
+#include "common/example_sequences.hpp"
+
 namespace draveth {
 namespace {
 
-// Four repeats of YVYVYVYVYVGGGGG, then 40 X: scores 95 with CISA and 105 with ABLA.
-std::string Example100() {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += "YVYVYVYVYVGGGGG";
-  return s + std::string(40, 'X');
-}
+using test_files::Example100;
 
 RecordScoring Settings(bool cisa, bool mrs, std::int32_t maxLength) {
   RecordScoring settings;

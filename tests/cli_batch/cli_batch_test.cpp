@@ -14,9 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "common/example_sequences.hpp"
 #include "common/temp_folder.hpp"
 
 namespace {
+
+using draveth::test_files::Example100;
 
 namespace fs = std::filesystem;
 using draveth::test_files::ReadBytes;
@@ -61,12 +64,6 @@ class CliBatchTest : public ::testing::Test {
   TempFolder folder_;
   const fs::path dir_ = folder_.path();
 };
-
-std::string Example100() {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += "YVYVYVYVYVGGGGG";
-  return s + std::string(40, 'X');
-}
 
 struct GoldenCase {
   std::string name;
