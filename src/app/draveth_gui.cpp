@@ -1,15 +1,15 @@
 // Entry of the desktop program: the start menu and its two tools, Vindel and Pelk.
-#include <QApplication>
-
 #include "app/app_windows.hpp"
+#include "app/draveth_application.hpp"
 #include "common/ui_fonts.hpp"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  draveth::DravethApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Draveth"));
   draveth::RegisterTahoma();
 
   draveth::QtUserDialogs dialogs;
+  application.setErrorReport(&dialogs);
   draveth::AppWindows windows(dialogs);
   windows.MainMenuPage.show();
   // Returns once the start menu has closed; the windows then go in reverse order, the batch
