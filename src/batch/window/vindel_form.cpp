@@ -217,10 +217,7 @@ void TForm1::AppendLog(const std::string& line) {
 
 void TForm1::ReplaceLastLog(const std::string& line) {
   QTextCursor cursor(ui->memLog->document()->lastBlock());
-  cursor.select(QTextCursor::BlockUnderCursor);
-  // BlockUnderCursor takes the line break before the block too; keep it.
-  if (cursor.selectionStart() > 0) cursor.setPosition(cursor.selectionStart() + 1);
-  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
   cursor.insertText(QString::fromStdString(line));
 }
 
