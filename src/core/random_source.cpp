@@ -1,6 +1,5 @@
 #include "core/random_source.hpp"
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -35,13 +34,14 @@ RandomSource::RandomSource(std::uint64_t seed) noexcept {
 
 RandomSource RandomSource::FromClock() noexcept {
   // Two shuffles started within the clock's resolution on the same thread still differ by
-  // the counter; two threads at the same instant differ by their ids.
-  static std::atomic<std::uint64_t> counter{0};
+  // the counter; two threads at the same instant differ by their ids. The counter is per
+  // thread, so parallel shuffles do not contend for one cache line.
+  thread_local std::uint64_t counter = 0;
   const auto ticks = static_cast<std::uint64_t>(
       std::chrono::high_resolution_clock::now().time_since_epoch().count());
   const auto thread =
       static_cast<std::uint64_t>(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-  const std::uint64_t count = counter.fetch_add(1, std::memory_order_relaxed);
+  const std::uint64_t count = counter++;
   return RandomSource(Mix(ticks) ^ Mix(thread + 0x632BE59BD9B4E019ULL) ^
                       Mix(count + 0xA5A5A5A5ULL));
 }
