@@ -1,22 +1,38 @@
 #include "common/user_dialogs.hpp"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
 namespace draveth {
 
+namespace {
+
+// A modal box titled with the application's name; returns the button pressed.
+QMessageBox::StandardButton ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) {
+  QMessageBox box(icon, QCoreApplication::applicationName(), text, buttons, parent);
+  box.setDefaultButton(defaultButton);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
 void QtUserDialogs::information(QWidget* parent, const QString& text) {
-  QMessageBox::information(parent, QString(), text, QMessageBox::Ok);
+  // A plain message: the text and OK, no icon.
+  ShowBox(parent, QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtUserDialogs::error(QWidget* parent, const QString& text) {
-  QMessageBox::critical(parent, QString(), text, QMessageBox::Ok);
+  ShowBox(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtUserDialogs::askYesNo(QWidget* parent, const QString& text) {
-  return QMessageBox::question(parent, QString(), text, QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::No) == QMessageBox::Yes;
+  // Escape and the close box answer No.
+  return ShowBox(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<QString> QtUserDialogs::openFile(QWidget* parent, const FileDialogSpec& spec) {
