@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "common/text_ops.hpp"
 
@@ -187,9 +189,25 @@ void WriteInPlace(const std::string& path, std::string_view bytes) {
   if (::close(fd) != 0) throw TextFileError(path, SystemReason(errno), true);
 }
 
-void WriteReplacing(const std::string& path, std::string_view bytes, mode_t mode) {
-  std::string tmp = path + ".XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
+// A new file beside `path` that no one else has: created with O_EXCL and mode 0666, so the
+// kernel applies the process's umask (reading the umask would mean changing it for a moment).
+int CreateTemporaryBeside(const std::string& path, std::string& tmp) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Writes `bytes` to a temporary file and renames it over `path`. `keepMode`: the permissions
+// of the file being replaced; absent for a new file, which gets 0666 less the umask.
+void WriteReplacing(const std::string& path, std::string_view bytes,
+                    std::optional<mode_t> keepMode) {
+  std::string tmp;
+  const int fd = CreateTemporaryBeside(path, tmp);
   if (fd < 0) throw TextFileError(path, SystemReason(errno), true);
   // Every failure closes the descriptor exactly once and leaves no temporary file behind.
   auto fail = [&](int error) {
@@ -204,7 +222,7 @@ void WriteReplacing(const std::string& path, std::string_view bytes, mode_t mode
     ::unlink(tmp.c_str());
     throw;
   }
-  if (::fchmod(fd, mode) != 0) fail(errno);
+  if (keepMode && ::fchmod(fd, *keepMode) != 0) fail(errno);
   if (::fsync(fd) != 0 && errno != EINVAL) fail(errno);
   if (::close(fd) != 0) {
     const int error = errno;
@@ -266,9 +284,7 @@ void WriteFileBytes(const std::string& path, std::string_view bytes) {
     WriteReplacing(path, bytes, st.st_mode & 07777);
     return;
   }
-  const mode_t umaskValue = ::umask(0);
-  ::umask(umaskValue);
-  WriteReplacing(path, bytes, 0666 & ~umaskValue);
+  WriteReplacing(path, bytes, std::nullopt);
 }
 
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
