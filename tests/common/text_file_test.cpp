@@ -80,6 +80,17 @@ TEST_F(TextFileTest, ReplacesAnExistingFileKeepingItsPermissions) {
   EXPECT_EQ(EntriesInFolder(), 1u) << "no temporary file left";
 }
 
+TEST_F(TextFileTest, NewFileTakesTheUmaskAndLeavesItUnchanged) {
+  const mode_t old = ::umask(027);
+  WriteTextLines((dir_ / "new.txt").string(), {"x"});
+  const mode_t during = ::umask(old);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(during, 027u);
+  EXPECT_EQ(EntriesInFolder(), 1u) << "no temporary file left";
+}
+
 TEST_F(TextFileTest, MissingFolderFailsWithTheSystemReason) {
   const fs::path out = dir_ / "no" / "out.txt";
   try {
