@@ -5,16 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/example_sequences.hpp"
+
 namespace draveth {
 namespace {
 
-std::string Repeat(const std::string& unit, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += unit;
-  return out;
-}
-
-const std::string kExample100 = Repeat("YVYVYVYVYVGGGGG", 4) + std::string(40, 'X');
+const std::string kExample100 = test_files::Example100();
 
 TEST(ShuffleSequenceTest, IsAPermutationWithTheLastElevenInOrderAtTheLeftmostFreePlaces) {
   // Distinct bytes show where every input position went.

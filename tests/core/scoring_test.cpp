@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "common/example_sequences.hpp"
 #include "core/residues.hpp"
 #include "core/rounding.hpp"
 
@@ -46,14 +47,7 @@ std::vector<double> DirectHairpinProfile(const std::vector<double>& s, int w, in
   return out;
 }
 
-std::string Repeat(const std::string& unit, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += unit;
-  return out;
-}
-
-// Four repeats of YVYVYVYVYVGGGGG followed by 40 X: 100 residues.
-const std::string kExample100 = Repeat("YVYVYVYVYVGGGGG", 4) + std::string(40, 'X');
+const std::string kExample100 = test_files::Example100();
 
 TEST(StrandProfileTest, YvyvWindowScoresAtOddAndEvenStarts) {
   for (bool cisa : {false, true}) {
