@@ -50,15 +50,16 @@ QByteArray EncodeBmp(const QImage& image) {
   AppendLittleEndian(bytes, 0, 4);  // colours used: none, no palette
   AppendLittleEndian(bytes, 0, 4);  // important colours: all
 
-  const QByteArray padding(static_cast<qsizetype>(rowSize - width * 3), '\0');
-  for (int y = rgb.height() - 1; y >= 0; --y) {
+  // Pixel rows written in place: the padding bytes stay the zeros they were created as.
+  bytes.append(QByteArray(static_cast<qsizetype>(imageSize), '\0'));
+  auto* out = reinterpret_cast<unsigned char*>(bytes.data()) + pixelOffset;
+  for (int y = rgb.height() - 1; y >= 0; --y, out += rowSize) {
     const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
     for (int x = 0; x < rgb.width(); ++x) {
-      bytes.append(static_cast<char>(qBlue(row[x])));
-      bytes.append(static_cast<char>(qGreen(row[x])));
-      bytes.append(static_cast<char>(qRed(row[x])));
+      out[3 * x] = static_cast<unsigned char>(qBlue(row[x]));
+      out[3 * x + 1] = static_cast<unsigned char>(qGreen(row[x]));
+      out[3 * x + 2] = static_cast<unsigned char>(qRed(row[x]));
     }
-    bytes.append(padding);
   }
   return bytes;
 }
