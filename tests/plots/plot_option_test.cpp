@@ -33,12 +33,14 @@ class PlotOption : public ::testing::Test {
 
   QString Path(const QString& name) const { return folder_.filePath(name); }
 
-  // Runs `draveth analyze --seed 7 ARGS` in the folder with no display and no Qt platform.
-  ProgramRun Analyze(const QStringList& args) const {
+  // Runs `draveth analyze --seed 7 ARGS` in the folder with no display and, unless `platform`
+  // names one, no Qt platform.
+  ProgramRun Analyze(const QStringList& args, const QString& platform = QString()) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
       environment.remove(QString::fromLatin1(name));
     }
+    if (!platform.isEmpty()) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder_.path());
@@ -87,6 +89,15 @@ TEST_F(PlotOption, WritesTheCompositeAsAnUncompressedBmp) {
   EXPECT_GT(CountInk(picture, QRect(1, 175, 544, 173), Ink::kGreen), 500);
   EXPECT_EQ(CountNonWhite(picture, QRect(0, 174, 560, 1)), 0);
   EXPECT_EQ(CountNonWhite(picture, QRect(545, 0, 15, 350)), 0);
+}
+
+// A platform that cannot start without a display must not abort the command.
+TEST_F(PlotOption, IgnoresADisplayPlatformThatCannotStart) {
+  const ProgramRun run =
+      Analyze({QStringLiteral("--plot"), QStringLiteral("plots.bmp"), kOuterMembraneProtein},
+              QStringLiteral("xcb"));
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(Bytes(QStringLiteral("plots.bmp")).size(), 54 + 560 * 350 * 3);
 }
 
 TEST_F(PlotOption, PngHoldsTheSamePicture) {

@@ -28,9 +28,9 @@ void DropRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context,
 
 OffscreenGui::OffscreenGui() {
   if (QGuiApplication::instance() != nullptr) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-  }
+  // Always offscreen: the picture is the same on every platform, and a platform named in the
+  // environment that cannot start (xcb without a display) would abort the whole program.
+  qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
   gPreviousHandler = qInstallMessageHandler(DropRuntimeFolderNotice);
   application_ = std::make_unique<QGuiApplication>(gArgumentCount, gArguments);
   qInstallMessageHandler(gPreviousHandler);

@@ -8,8 +8,8 @@
 namespace draveth::plots {
 
 // Creates a QGuiApplication unless one exists, and destroys it again at the end of its own
-// life. With no platform named in QT_QPA_PLATFORM it selects "offscreen", which needs no
-// display. Create it on the main thread and draw while it lives.
+// life. It always uses the "offscreen" platform, which needs no display, whatever
+// QT_QPA_PLATFORM says. Create it on the main thread and draw while it lives.
 class OffscreenGui {
  public:
   OffscreenGui();
