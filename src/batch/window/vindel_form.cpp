@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "batch/batch_settings.hpp"
 #include "common/form_fonts.hpp"
 #include "common/ui_locale.hpp"
 #include "ui_vindel_form.h"
@@ -20,16 +21,14 @@ namespace draveth {
 namespace {
 
 constexpr int kProgressStep = 7;
-const QString kStrandWindowInvalid = QStringLiteral("ERROR: Strand window invalid.");
-const QString kHairpinWindowInvalid = QStringLiteral("ERROR: Hairpin window invalid.");
-const QString kLengthLimitInvalid =
-    QStringLiteral("ERROR: Invalid sequence length value. Must be an integer.");
 
-// The box's text as a whole decimal number, or `fallback` when it is not one.
-int WholeNumberOr(const QString& text, int fallback) {
-  bool ok = false;
-  const int value = text.toInt(&ok);
-  return ok ? value : fallback;
+// The box's text as a whole number by the same rule as the command line's settings.
+std::int32_t WholeNumberOr(const QString& text, std::int32_t fallback) {
+  return ReadWholeNumber(text.toStdString(), fallback);
+}
+
+QString Message(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 std::string ToFileName(const QString& name) {
@@ -101,14 +100,14 @@ void TForm1::btnLoadClick() {
 }
 
 void TForm1::btnAnalyzeClick() {
-  const int strandWindow = WholeNumberOr(ui->edtBSWindow->text(), 0);
-  if (strandWindow < 6 || strandWindow > 20) {
-    FDialogs.information(this, kStrandWindowInvalid);
+  const std::int32_t strandWindow = WholeNumberOr(ui->edtBSWindow->text(), 0);
+  if (!StrandWindowValid(strandWindow)) {
+    FDialogs.information(this, Message(kStrandWindowInvalid));
     return;
   }
-  const int hairpinWindow = WholeNumberOr(ui->edtHPWidth->text(), 0);
-  if (hairpinWindow >= strandWindow - 2 || hairpinWindow < -strandWindow) {
-    FDialogs.information(this, kHairpinWindowInvalid);
+  const std::int32_t hairpinWindow = WholeNumberOr(ui->edtHPWidth->text(), 0);
+  if (!HairpinWindowValid(hairpinWindow, strandWindow)) {
+    FDialogs.information(this, Message(kHairpinWindowInvalid));
     return;
   }
   if (ui->memGenome->document()->isEmpty() && ui->edtFileName->text().isEmpty()) return;
@@ -117,13 +116,13 @@ void TForm1::btnAnalyzeClick() {
   worker->setUseCISA(ui->rbCisa->isChecked());
   worker->setSequenceListSource(ui->rbGenBank->isChecked());
 
-  const int lengthLimit = WholeNumberOr(ui->edtSeqLengthLimit->text(), -1);
-  if (lengthLimit == -1) {
-    FDialogs.information(this, kLengthLimitInvalid);
+  const std::optional<std::int32_t> lengthLimit =
+      LengthLimitFromText(ui->edtSeqLengthLimit->text().toStdString());
+  if (!lengthLimit) {
+    FDialogs.information(this, Message(kLengthLimitInvalid));
     return;  // the prepared worker is dropped unstarted
   }
-  worker->setMaxSequenceLength(lengthLimit == 0 ? std::numeric_limits<std::int32_t>::max()
-                                                : lengthLimit);
+  worker->setMaxSequenceLength(*lengthLimit);
   worker->setPerformMRS(ui->cbMRSTest->isChecked());
   worker->setStrandWindow(strandWindow);
   worker->setHairpinWindow(hairpinWindow);
