@@ -9,7 +9,6 @@
 #include <QTextCursor>
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "batch/batch_settings.hpp"
 #include "common/form_fonts.hpp"
