@@ -27,10 +27,10 @@ class FixedAnswers : public draveth::UserDialogs {
     Print(text);
     return false;
   }
-  std::optional<QString> openFile(QWidget*, const draveth::FileDialogSpec&) override {
+  std::optional<QString> openFile(QWidget*, const draveth::FileDialogOptions&) override {
     return std::nullopt;
   }
-  std::optional<QString> saveFile(QWidget*, const draveth::FileDialogSpec&) override {
+  std::optional<QString> saveFile(QWidget*, const draveth::FileDialogOptions&) override {
     return resultsFile_;
   }
 

@@ -35,28 +35,30 @@ bool QtUserDialogs::askYesNo(QWidget* parent, const QString& text) {
                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-std::optional<QString> QtUserDialogs::openFile(QWidget* parent, const FileDialogSpec& spec) {
-  QFileDialog dialog(parent, spec.title);
+std::optional<QString> QtUserDialogs::openFile(QWidget* parent,
+                                               const FileDialogOptions& dialogOptions) {
+  QFileDialog dialog(parent, dialogOptions.title);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters(spec.nameFilters);
-  dialog.setDefaultSuffix(spec.defaultSuffix);
-  if (!spec.initialName.isEmpty()) dialog.selectFile(spec.initialName);
+  dialog.setNameFilters(dialogOptions.nameFilters);
+  dialog.setDefaultSuffix(dialogOptions.defaultSuffix);
+  if (!dialogOptions.initialName.isEmpty()) dialog.selectFile(dialogOptions.initialName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front();
 }
 
-std::optional<QString> QtUserDialogs::saveFile(QWidget* parent, const FileDialogSpec& spec) {
-  QFileDialog dialog(parent, spec.title);
+std::optional<QString> QtUserDialogs::saveFile(QWidget* parent,
+                                               const FileDialogOptions& dialogOptions) {
+  QFileDialog dialog(parent, dialogOptions.title);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters(spec.nameFilters);
-  dialog.setDefaultSuffix(spec.defaultSuffix);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.confirmOverwrite);
-  if (!spec.initialName.isEmpty()) dialog.selectFile(spec.initialName);
+  dialog.setNameFilters(dialogOptions.nameFilters);
+  dialog.setDefaultSuffix(dialogOptions.defaultSuffix);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !dialogOptions.confirmOverwrite);
+  if (!dialogOptions.initialName.isEmpty()) dialog.selectFile(dialogOptions.initialName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString chosen = dialog.selectedFiles().front();
-  if (spec.confirmCreate && !QFileInfo::exists(chosen) &&
+  if (dialogOptions.confirmCreate && !QFileInfo::exists(chosen) &&
       !askYesNo(
           parent,
           QStringLiteral("%1\nThis file does not exist.\nDo you want to create it?").arg(chosen))) {

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace draveth {
 
-struct FileDialogSpec {
+struct FileDialogOptions {
   QString title;
   QString defaultSuffix;         // e.g. "txt", without the dot
   QStringList nameFilters;       // e.g. {"Text Files (*.txt)", "All Files (*)"}
@@ -33,10 +33,12 @@ class UserDialogs {
   virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
 
   // An open dialog; the chosen existing file, or nothing when cancelled.
-  virtual std::optional<QString> openFile(QWidget* parent, const FileDialogSpec& spec) = 0;
+  virtual std::optional<QString> openFile(QWidget* parent,
+                                          const FileDialogOptions& dialogOptions) = 0;
 
   // A save dialog; the chosen file name, or nothing when cancelled or not confirmed.
-  virtual std::optional<QString> saveFile(QWidget* parent, const FileDialogSpec& spec) = 0;
+  virtual std::optional<QString> saveFile(QWidget* parent,
+                                          const FileDialogOptions& dialogOptions) = 0;
 };
 
 // The real dialogs (QMessageBox, QFileDialog).
@@ -45,8 +47,8 @@ class QtUserDialogs : public UserDialogs {
   void information(QWidget* parent, const QString& text) override;
   void error(QWidget* parent, const QString& text) override;
   bool askYesNo(QWidget* parent, const QString& text) override;
-  std::optional<QString> openFile(QWidget* parent, const FileDialogSpec& spec) override;
-  std::optional<QString> saveFile(QWidget* parent, const FileDialogSpec& spec) override;
+  std::optional<QString> openFile(QWidget* parent, const FileDialogOptions& dialogOptions) override;
+  std::optional<QString> saveFile(QWidget* parent, const FileDialogOptions& dialogOptions) override;
 };
 
 }  // namespace draveth

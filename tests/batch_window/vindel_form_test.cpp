@@ -291,13 +291,13 @@ class VindelFormTest : public QObject {
   }
 
   void fileDialogsAskWhatTheyShould() {
-    const draveth::FileDialogSpec& save = form->SaveResultsTextDlg();
+    const draveth::FileDialogOptions& save = form->SaveResultsTextDlg();
     QCOMPARE(save.defaultSuffix, QStringLiteral("txt"));
     QCOMPARE(save.nameFilters, QStringList{"Text (*.txt)"});
     QVERIFY(save.confirmOverwrite);
     QVERIFY(save.confirmCreate);
     QVERIFY(save.initialName.isEmpty());
-    const draveth::FileDialogSpec& load = form->LoadTextDlg();
+    const draveth::FileDialogOptions& load = form->LoadTextDlg();
     QCOMPARE(load.defaultSuffix, QStringLiteral("txt"));
     QCOMPARE(load.nameFilters, (QStringList{"Text Files (*.txt)", "All Files (*)"}));
   }

@@ -275,7 +275,7 @@ class PelkFormTest : public QObject {
     QTest::mouseClick(link, Qt::LeftButton);
     QCOMPARE(edit("edtFileName")->text(), path);
     QCOMPARE(box("Sequence")->toPlainText(), QStringLiteral(">hdr\nMKLV"));
-    QCOMPARE(dialogs->calls().back().spec.defaultSuffix, QStringLiteral("txt"));
+    QCOMPARE(dialogs->calls().back().dialogOptions.defaultSuffix, QStringLiteral("txt"));
 
     box("Sequence")->setPlainText(QStringLiteral("changed"));
     QTest::mouseClick(link, Qt::LeftButton);  // cancelled: the named file is read again
@@ -373,8 +373,8 @@ class PelkFormTest : public QObject {
     dialogs->queueFile(std::nullopt);  // cancelled
     QTest::mouseClick(button("btnSavePlots"), Qt::LeftButton);
     QVERIFY(!QFile::exists(path));
-    QCOMPARE(dialogs->calls().back().spec.defaultSuffix, QStringLiteral("bmp"));
-    QCOMPARE(dialogs->calls().back().spec.initialName, QStringLiteral("*.bmp"));
+    QCOMPARE(dialogs->calls().back().dialogOptions.defaultSuffix, QStringLiteral("bmp"));
+    QCOMPARE(dialogs->calls().back().dialogOptions.initialName, QStringLiteral("*.bmp"));
 
     dialogs->queueFile(QStringLiteral("*.bmp"));
     QTest::mouseClick(button("btnSavePlots"), Qt::LeftButton);
@@ -393,7 +393,7 @@ class PelkFormTest : public QObject {
     QTest::mouseClick(button("btnSavePlots"), Qt::LeftButton);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), bytes);
-    QCOMPARE(dialogs->calls().back().spec.initialName, path);
+    QCOMPARE(dialogs->calls().back().dialogOptions.initialName, path);
   }
 
   void saveFailureIsReported() {

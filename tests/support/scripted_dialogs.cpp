@@ -26,8 +26,9 @@ void ScriptedDialogs::clear() {
   hook_ = nullptr;
 }
 
-void ScriptedDialogs::record(DialogKind kind, const QString& text, const FileDialogSpec& spec) {
-  calls_.push_back({kind, text, spec});
+void ScriptedDialogs::record(DialogKind kind, const QString& text,
+                             const FileDialogOptions& dialogOptions) {
+  calls_.push_back({kind, text, dialogOptions});
   if (hook_) {
     // Moved out first: the hook may queue the next one.
     auto hook = std::move(hook_);
@@ -59,13 +60,13 @@ bool ScriptedDialogs::askYesNo(QWidget*, const QString& text) {
   return yes;
 }
 
-std::optional<QString> ScriptedDialogs::openFile(QWidget*, const FileDialogSpec& spec) {
-  record(DialogKind::OpenFile, QString(), spec);
+std::optional<QString> ScriptedDialogs::openFile(QWidget*, const FileDialogOptions& dialogOptions) {
+  record(DialogKind::OpenFile, QString(), dialogOptions);
   return nextFile();
 }
 
-std::optional<QString> ScriptedDialogs::saveFile(QWidget*, const FileDialogSpec& spec) {
-  record(DialogKind::SaveFile, QString(), spec);
+std::optional<QString> ScriptedDialogs::saveFile(QWidget*, const FileDialogOptions& dialogOptions) {
+  record(DialogKind::SaveFile, QString(), dialogOptions);
   return nextFile();
 }
 

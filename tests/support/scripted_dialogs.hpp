@@ -21,8 +21,8 @@ enum class DialogKind { Information, Error, Question, OpenFile, SaveFile };
 
 struct DialogCall {
   DialogKind kind;
-  QString text;         // the box's text; empty for file dialogs
-  FileDialogSpec spec;  // file dialogs only
+  QString text;                     // the box's text; empty for file dialogs
+  FileDialogOptions dialogOptions;  // file dialogs only
 };
 
 class ScriptedDialogs : public UserDialogs {
@@ -46,11 +46,11 @@ class ScriptedDialogs : public UserDialogs {
   void information(QWidget* parent, const QString& text) override;
   void error(QWidget* parent, const QString& text) override;
   bool askYesNo(QWidget* parent, const QString& text) override;
-  std::optional<QString> openFile(QWidget* parent, const FileDialogSpec& spec) override;
-  std::optional<QString> saveFile(QWidget* parent, const FileDialogSpec& spec) override;
+  std::optional<QString> openFile(QWidget* parent, const FileDialogOptions& dialogOptions) override;
+  std::optional<QString> saveFile(QWidget* parent, const FileDialogOptions& dialogOptions) override;
 
  private:
-  void record(DialogKind kind, const QString& text, const FileDialogSpec& spec = {});
+  void record(DialogKind kind, const QString& text, const FileDialogOptions& dialogOptions = {});
   std::optional<QString> nextFile();
 
   std::vector<DialogCall> calls_;

@@ -41,8 +41,8 @@ class TForm1 : public QWidget, private BatchWindowOperations {
   bool JobThreadsActive();
 
   // The file dialogs' settings (the open dialog and the results dialog).
-  const FileDialogSpec& LoadTextDlg() const { return FLoadTextDlg; }
-  const FileDialogSpec& SaveResultsTextDlg() const { return FSaveResultsTextDlg; }
+  const FileDialogOptions& LoadTextDlg() const { return FLoadTextDlg; }
+  const FileDialogOptions& SaveResultsTextDlg() const { return FSaveResultsTextDlg; }
 
   // Handlers, as the controls call them.
   void FormCreate();
@@ -84,8 +84,8 @@ class TForm1 : public QWidget, private BatchWindowOperations {
 
   std::unique_ptr<Ui::TForm1> ui;
   UserDialogs& FDialogs;
-  FileDialogSpec FLoadTextDlg;
-  FileDialogSpec FSaveResultsTextDlg;
+  FileDialogOptions FLoadTextDlg;
+  FileDialogOptions FSaveResultsTextDlg;
   QTimer FProgressTimer;
   bool FAnalysisThreadStarted = false;
   std::shared_ptr<TGenomeThread> FNewThread;

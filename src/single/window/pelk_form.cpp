@@ -229,10 +229,11 @@ std::optional<draveth::AnalysisSettings> TPelkForm::ReadAnalysisSettings() {
 }
 
 void TPelkForm::lblLoadFileClick() {
-  draveth::FileDialogSpec spec;
-  spec.defaultSuffix = QStringLiteral("txt");
-  spec.nameFilters = {QStringLiteral("Text files (*.txt)"), QStringLiteral("Any files (*.*)")};
-  if (const std::optional<QString> chosen = dialogs_.openFile(this, spec)) {
+  draveth::FileDialogOptions dialogOptions;
+  dialogOptions.defaultSuffix = QStringLiteral("txt");
+  dialogOptions.nameFilters = {QStringLiteral("Text files (*.txt)"),
+                               QStringLiteral("Any files (*.*)")};
+  if (const std::optional<QString> chosen = dialogs_.openFile(this, dialogOptions)) {
     ui->edtFileName->setText(*chosen);
   }
   const QString fileName = ui->edtFileName->text();
@@ -289,13 +290,13 @@ void TPelkForm::btnCopyPlotsClick() {
 
 void TPelkForm::btnSavePlotsClick() {
   if (ui->edtSeqLength->text().isEmpty()) return;
-  draveth::FileDialogSpec spec;
-  spec.defaultSuffix = QStringLiteral("bmp");
-  spec.nameFilters = {QStringLiteral("All pictures (*.bmp *.png *.jpg *.jpeg)"),
-                      QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("All files (*)")};
-  spec.initialName = lastSaveName_.isEmpty() ? QStringLiteral("*.bmp") : lastSaveName_;
-  spec.confirmOverwrite = true;
-  const std::optional<QString> chosen = dialogs_.saveFile(this, spec);
+  draveth::FileDialogOptions dialogOptions;
+  dialogOptions.defaultSuffix = QStringLiteral("bmp");
+  dialogOptions.nameFilters = {QStringLiteral("All pictures (*.bmp *.png *.jpg *.jpeg)"),
+                               QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("All files (*)")};
+  dialogOptions.initialName = lastSaveName_.isEmpty() ? QStringLiteral("*.bmp") : lastSaveName_;
+  dialogOptions.confirmOverwrite = true;
+  const std::optional<QString> chosen = dialogs_.saveFile(this, dialogOptions);
   if (!chosen || chosen->isEmpty() || *chosen == QStringLiteral("*.bmp")) return;
   lastSaveName_ = *chosen;
   const QByteArray bytes = draveth::plots::EncodeBmp(composite_);
