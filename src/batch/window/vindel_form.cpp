@@ -12,6 +12,7 @@
 
 #include "batch/batch_settings.hpp"
 #include "common/form_fonts.hpp"
+#include "common/select_all_key.hpp"
 #include "common/ui_locale.hpp"
 #include "ui_vindel_form.h"
 
@@ -32,12 +33,6 @@ QString Message(std::string_view text) {
 
 std::string ToFileName(const QString& name) {
   return QFile::encodeName(name).toStdString();
-}
-
-bool SelectAllOnCtrlA(QPlainTextEdit* box, const QKeyEvent& event) {
-  if (event.key() != Qt::Key_A || !(event.modifiers() & Qt::ControlModifier)) return false;
-  box->selectAll();
-  return true;
 }
 
 }  // namespace
@@ -160,11 +155,11 @@ void TForm1::ProgressTimerTimer() {
 }
 
 bool TForm1::memGenomeKeyDown(const QKeyEvent& event) {
-  return SelectAllOnCtrlA(ui->memGenome, event);
+  return SelectAllOnCtrlA(*ui->memGenome, event);
 }
 
 bool TForm1::memLogKeyDown(const QKeyEvent& event) {
-  return SelectAllOnCtrlA(ui->memLog, event);
+  return SelectAllOnCtrlA(*ui->memLog, event);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/form_fonts.hpp"
+#include "common/select_all_key.hpp"
 #include "common/text_file.hpp"
 #include "common/ui_locale.hpp"
 #include "common/user_dialogs.hpp"
@@ -30,7 +31,6 @@ const QColor kBlue(0, 0, 255);
 const QColor kGreen(0, 128, 0);
 const QColor kNavy(0, 0, 128);
 const QColor kPurple(128, 0, 128);
-constexpr int kAKey = Qt::Key_A;
 
 void SetTextColour(QWidget& widget, const QColor& colour) {
   QPalette palette = widget.palette();
@@ -307,12 +307,6 @@ void TPelkForm::btnSavePlotsClick() {
   }
 }
 
-bool TPelkForm::SelectAllKey(QPlainTextEdit& box, const QKeyEvent& key) {
-  if (key.key() != kAKey || !(key.modifiers() & Qt::ControlModifier)) return false;
-  box.selectAll();
-  return true;
-}
-
 bool TPelkForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ui->lblLoadFile) {
     switch (event->type()) {
@@ -347,17 +341,17 @@ bool TPelkForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TPelkForm::SequenceKeyDown(const QKeyEvent& key) {
-  return SelectAllKey(*ui->Sequence, key);
+  return draveth::SelectAllOnCtrlA(*ui->Sequence, key);
 }
 
 bool TPelkForm::memBBScoreOutputKeyDown(const QKeyEvent& key) {
-  return SelectAllKey(*ui->memBBScoreOutput, key);
+  return draveth::SelectAllOnCtrlA(*ui->memBBScoreOutput, key);
 }
 
 bool TPelkForm::memBSScoreKeyDown(const QKeyEvent& key) {
-  return SelectAllKey(*ui->memBSScore, key);
+  return draveth::SelectAllOnCtrlA(*ui->memBSScore, key);
 }
 
 bool TPelkForm::memHPScoreKeyDown(const QKeyEvent& key) {
-  return SelectAllKey(*ui->memHPScore, key);
+  return draveth::SelectAllOnCtrlA(*ui->memHPScore, key);
 }

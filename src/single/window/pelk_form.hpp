@@ -68,7 +68,6 @@ class TPelkForm : public QWidget {
   void ShowPanes();
   void ShowCursorReadout(draveth::PlotImageView& pane, const QColor& colour, QPoint position);
   // Ctrl+A (Shift or Alt may be held too) selects all of `box`; true when the key was used.
-  bool SelectAllKey(QPlainTextEdit& box, const QKeyEvent& key);
 
   std::unique_ptr<Ui::TPelkForm> ui;
   draveth::UserDialogs& dialogs_;
