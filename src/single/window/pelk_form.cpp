@@ -137,12 +137,8 @@ void TPelkForm::ShowPanes() {
 
 void TPelkForm::btnAnalyzeClick() {
   const std::string joined = JoinedBoxText(*ui->Sequence);
-  const QString strandText = ui->edtBSWindow->text();
-  const std::optional<int> strandWindow = draveth::ParseIntegerText(ToStd(strandText));
-  if (!strandWindow) {
-    dialogs_.error(this, ToQt(draveth::NotAnIntegerMessage(ToStd(strandText))));
-    return;
-  }
+  const std::optional<int> strandWindow = ReadWholeNumberBox(*ui->edtBSWindow);
+  if (!strandWindow) return;
   if (!draveth::IsStrandWindowAccepted(*strandWindow)) {
     dialogs_.information(this, QString::fromLatin1(draveth::kStrandWindowMessage));
     return;
@@ -212,13 +208,16 @@ bool TPelkForm::AnalyzeSequence(const std::string& joinedText) {
   return true;
 }
 
+std::optional<int> TPelkForm::ReadWholeNumberBox(const QLineEdit& box) {
+  const std::string text = ToStd(box.text());
+  const std::optional<int> value = draveth::ParseIntegerText(text);
+  if (!value) dialogs_.error(this, ToQt(draveth::NotAnIntegerMessage(text)));
+  return value;
+}
+
 std::optional<draveth::AnalysisSettings> TPelkForm::ReadAnalysisSettings() {
-  const QString hairpinText = ui->edtHPWindow->text();
-  const std::optional<int> hairpinWindow = draveth::ParseIntegerText(ToStd(hairpinText));
-  if (!hairpinWindow) {
-    dialogs_.error(this, ToQt(draveth::NotAnIntegerMessage(ToStd(hairpinText))));
-    return std::nullopt;
-  }
+  const std::optional<int> hairpinWindow = ReadWholeNumberBox(*ui->edtHPWindow);
+  if (!hairpinWindow) return std::nullopt;
   draveth::AnalysisSettings settings;
   // The click has accepted the strand window text.
   settings.strandWindow =
@@ -264,12 +263,8 @@ void TPelkForm::imgPlotArea2MouseMove(QPoint position) {
 void TPelkForm::ShowCursorReadout(draveth::PlotImageView& pane, const QColor& colour,
                                   QPoint position) {
   const std::string sequence = draveth::CleanSequenceText(ToStd(ui->memSeqOut->toPlainText()));
-  const QString strandText = ui->edtBSWindow->text();
-  const std::optional<int> strandWindow = draveth::ParseIntegerText(ToStd(strandText));
-  if (!strandWindow) {
-    dialogs_.error(this, ToQt(draveth::NotAnIntegerMessage(ToStd(strandText))));
-    return;
-  }
+  const std::optional<int> strandWindow = ReadWholeNumberBox(*ui->edtBSWindow);
+  if (!strandWindow) return;
   if (!draveth::IsLettersOnly(sequence)) return;
   const draveth::CursorReadout readout =
       draveth::ReadCursor(position.x(), pane.width(), sequence, *strandWindow);

@@ -15,7 +15,7 @@ class QColor;
 class QObject;
 class QEvent;
 class QKeyEvent;
-class QPlainTextEdit;
+class QLineEdit;
 
 namespace Ui {
 class TPelkForm;
@@ -63,11 +63,12 @@ class TPelkForm : public QWidget {
   // The window sizes and columns for the analysis; nothing (reported) when the hairpin window
   // is not a whole number.
   std::optional<draveth::AnalysisSettings> ReadAnalysisSettings();
+  // The whole number in `box`; nothing, after the conversion error box, when it is not one.
+  std::optional<int> ReadWholeNumberBox(const QLineEdit& box);
   void ClearOutputs();
   void DrawEmptyPanes();
   void ShowPanes();
   void ShowCursorReadout(draveth::PlotImageView& pane, const QColor& colour, QPoint position);
-  // Ctrl+A (Shift or Alt may be held too) selects all of `box`; true when the key was used.
 
   std::unique_ptr<Ui::TPelkForm> ui;
   draveth::UserDialogs& dialogs_;
