@@ -37,12 +37,7 @@ void RemoveAccessionTitles(std::string& text, std::string_view phrase) {
 }  // namespace
 
 std::string JoinInputLines(const std::vector<std::string>& lines) {
-  std::string joined;
-  for (const std::string& line : lines) {
-    joined += line;
-    joined += '\n';
-  }
-  return joined;
+  return JoinWithLineEnds(lines, "\n");
 }
 
 std::string ExtractFastaDescriptor(std::string_view text) {
