@@ -113,6 +113,14 @@ void SlidingMaximum(std::span<const double> values, int width, std::vector<doubl
   out.resize(count);
 }
 
+// The barrel score from the sum of the strong hairpin values: divided by ln L in extended
+// precision, rounded half-even to a whole number when asked.
+long double NormalizedScore(double strongHairpinSum, std::size_t length, bool roundToWhole) {
+  const long double score =
+      static_cast<long double>(strongHairpinSum) / std::log(static_cast<long double>(length));
+  return roundToWhole ? RoundHalfEven(score) : score;
+}
+
 void CheckSettings(std::size_t length, int strandWindow, int hairpinWindow) {
   if (strandWindow < 6) {
     throw StrandWindowError("strand window " + std::to_string(strandWindow) +
@@ -204,9 +212,7 @@ long double SequenceScorer::Score(std::span<const std::uint8_t> rows, bool round
     const double value = windowMax_[p] + windowMax_[p + offset];
     if (value > kHairpinThreshold) sum += value;
   }
-  const long double score =
-      static_cast<long double>(sum) / std::log(static_cast<long double>(rows.size()));
-  return roundToWhole ? RoundHalfEven(score) : score;
+  return NormalizedScore(sum, rows.size(), roundToWhole);
 }
 
 std::vector<double> StrandProfile(std::string_view sequence, int strandWindow, bool useCisa) {
@@ -241,9 +247,7 @@ long double BarrelScore(std::span<const double> hairpinProfile, std::size_t leng
   for (double value : hairpinProfile) {
     if (value > kHairpinThreshold) sum += value;
   }
-  const long double score =
-      static_cast<long double>(sum) / std::log(static_cast<long double>(length));
-  return roundToWhole ? RoundHalfEven(score) : score;
+  return NormalizedScore(sum, length, roundToWhole);
 }
 
 long double ScoreSequence(std::string_view sequence, const ScoringSettings& settings,
