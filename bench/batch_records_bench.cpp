@@ -10,7 +10,7 @@
 #include "batch/genome_thread.hpp"
 #include "batch/records.hpp"
 #include "batch/result_rows.hpp"
-#include "common/text_file.hpp"
+#include "text/text_file.hpp"
 
 namespace {
 

@@ -1,11 +1,13 @@
-# draveth_add_gtest(NAME SOURCES... LIBS...)
-#   One GoogleTest executable, registered with ctest. Tests run in their own
-#   temporary folder (DRAVETH_TEST_TMP) and see the fixture folder in
-#   DRAVETH_TEST_DATA.
+# draveth_add_gtest(NAME SOURCES... LIBS... [NO_GTEST_MAIN])
+#   One GoogleTest executable, registered with ctest. Tests see the fixture folder in
+#   DRAVETH_TEST_DATA. NO_GTEST_MAIN: one of LIBS brings its own main().
 function(draveth_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_GTEST_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
+  if(NOT ARG_NO_GTEST_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   target_compile_definitions(${name} PRIVATE
     DRAVETH_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     DRAVETH_SHARED_DATA="${PROJECT_SOURCE_DIR}/../shared/data")

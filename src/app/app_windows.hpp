@@ -8,25 +8,10 @@
 #include "app/help_box.hpp"
 #include "app/main_menu_page.hpp"
 #include "batch/window/vindel_form.hpp"
-#include "common/user_dialogs.hpp"
-
-#if DRAVETH_HAVE_PELK_FORM
 #include "single/window/pelk_form.hpp"
-#endif
+#include "ui/user_dialogs.hpp"
 
 namespace draveth {
-
-#if DRAVETH_HAVE_PELK_FORM
-using PelkWindow = TPelkForm;
-#else
-// Stands in for the analyzer window in builds that do not have it: an empty "Pelk" window.
-class PelkWindow : public QWidget {
- public:
-  explicit PelkWindow(UserDialogs&, QWidget* parent = nullptr) : QWidget(parent) {
-    setWindowTitle(QStringLiteral("Pelk"));
-  }
-};
-#endif
 
 struct AppWindows {
   // Creates the windows (members are built in declaration order) and wires the start menu:
@@ -35,7 +20,7 @@ struct AppWindows {
 
   TMainMenuPage MainMenuPage;
   TForm1 Form1;
-  PelkWindow PelkForm;
+  TPelkForm PelkForm;
   THelpBox HelpBox;
 };
 

@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include "common/user_dialogs.hpp"
+#include "ui/user_dialogs.hpp"
 
 namespace draveth {
 

@@ -1,7 +1,7 @@
 // Entry of the desktop program: the start menu and its two tools, Vindel and Pelk.
 #include "app/app_windows.hpp"
 #include "app/draveth_application.hpp"
-#include "common/ui_fonts.hpp"
+#include "fonts/tahoma_font.hpp"
 
 int main(int argc, char** argv) {
   draveth::DravethApplication application(argc, argv);

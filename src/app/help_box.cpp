@@ -1,6 +1,6 @@
 #include "app/help_box.hpp"
 
-#include "common/form_fonts.hpp"
+#include "ui/form_fonts.hpp"
 #include "ui_help_box.h"
 
 namespace draveth {

@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 
 #include "batch/window/vindel_form.hpp"
-#include "common/form_fonts.hpp"
+#include "ui/form_fonts.hpp"
 #include "ui_main_menu_page.h"
 
 namespace draveth {

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "common/user_dialogs.hpp"
+#include "ui/user_dialogs.hpp"
 
 class QCloseEvent;
 

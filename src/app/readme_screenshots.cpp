@@ -13,7 +13,7 @@
 #include <cstdio>
 
 #include "app/app_windows.hpp"
-#include "common/ui_fonts.hpp"
+#include "fonts/tahoma_font.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "batch/records.hpp"
 #include "batch/result_rows.hpp"
 #include "batch/run_time.hpp"
-#include "common/text_file.hpp"
+#include "text/text_file.hpp"
 
 namespace draveth {
 

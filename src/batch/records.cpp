@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/text_ops.hpp"
+#include "text/text_ops.hpp"
 #include "core/residues.hpp"
 
 namespace draveth {

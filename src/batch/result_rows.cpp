@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "batch/records.hpp"
-#include "common/text_ops.hpp"
+#include "text/text_ops.hpp"
 
 namespace draveth {
 

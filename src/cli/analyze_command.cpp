@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "cli/command_registry.hpp"
-#include "common/text_file.hpp"
+#include "cli/subcommands.hpp"
+#include "text/text_file.hpp"
 #include "single/analysis_settings.hpp"
 #include "single/plots/offscreen_gui.hpp"
 #include "single/plots/plot_file.hpp"

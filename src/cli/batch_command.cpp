@@ -12,7 +12,7 @@
 #include "batch/batch_settings.hpp"
 #include "batch/genome_thread.hpp"
 #include "cli/batch_console.hpp"
-#include "cli/command_registry.hpp"
+#include "cli/subcommands.hpp"
 
 namespace draveth::cli {
 

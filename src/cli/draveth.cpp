@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "cli/command_registry.hpp"
+#include "cli/subcommands.hpp"
 
 int main(int argc, char** argv) {
   CLI::App app{"Draveth: transmembrane beta-barrel scoring of protein sequences", "draveth"};

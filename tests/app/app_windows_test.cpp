@@ -10,7 +10,7 @@
 #include <QTextEdit>
 #include <memory>
 
-#include "common/ui_fonts.hpp"
+#include "fonts/tahoma_font.hpp"
 #include "support/find_control.hpp"
 #include "support/scripted_dialogs.hpp"
 

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <thread>
 
-#include "common/example_sequences.hpp"
-#include "common/temp_folder.hpp"
+#include "support/example_sequences.hpp"
+#include "support/temp_folder.hpp"
 
 namespace draveth {
 namespace {

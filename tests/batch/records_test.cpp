@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/text_ops.hpp"
+#include "text/text_ops.hpp"
 
 namespace draveth {
 namespace {

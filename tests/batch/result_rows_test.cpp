@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "common/example_sequences.hpp"
+#include "support/example_sequences.hpp"
 
 namespace draveth {
 namespace {

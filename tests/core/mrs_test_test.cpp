@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/example_sequences.hpp"
+#include "support/example_sequences.hpp"
 
 namespace draveth {
 namespace {

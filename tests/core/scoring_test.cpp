@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "common/example_sequences.hpp"
+#include "support/example_sequences.hpp"
 #include "core/residues.hpp"
 #include "core/rounding.hpp"
 

@@ -3,7 +3,7 @@
 //
 // Unanswered questions count as dismissed (false) and unanswered file dialogs as cancelled
 // (nothing), so a window under test never blocks on a box that nobody will close.
-// Used by the tests of every window; Qt Widgets only through common/user_dialogs.hpp.
+// Used by the tests of every window; Qt Widgets only through ui/user_dialogs.hpp.
 #pragma once
 
 #include <QString>
@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/user_dialogs.hpp"
+#include "ui/user_dialogs.hpp"
 
 namespace draveth::testing {
 

@@ -11,9 +11,9 @@
 #include <cstdint>
 
 #include "batch/batch_settings.hpp"
-#include "common/form_fonts.hpp"
-#include "common/select_all_key.hpp"
-#include "common/ui_locale.hpp"
+#include "ui/form_fonts.hpp"
+#include "ui/select_all_key.hpp"
+#include "ui/ui_locale.hpp"
 #include "ui_vindel_form.h"
 
 namespace draveth {

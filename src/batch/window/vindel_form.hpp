@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "batch/genome_thread.hpp"
-#include "common/user_dialogs.hpp"
+#include "ui/user_dialogs.hpp"
 
 class QKeyEvent;
 class QPlainTextEdit;

@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QList>
 
-#include "common/ui_fonts.hpp"
+#include "fonts/tahoma_font.hpp"
 
 namespace draveth::plots {
 

@@ -3,8 +3,8 @@
 #include <QBuffer>
 #include <QIODevice>
 
-#include "common/text_file.hpp"
-#include "common/text_ops.hpp"
+#include "text/text_file.hpp"
+#include "text/text_ops.hpp"
 #include "single/plots/score_plots.hpp"
 
 namespace draveth::plots {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "common/form_fonts.hpp"
-#include "common/select_all_key.hpp"
-#include "common/text_file.hpp"
-#include "common/ui_locale.hpp"
-#include "common/user_dialogs.hpp"
+#include "ui/form_fonts.hpp"
+#include "ui/select_all_key.hpp"
+#include "text/text_file.hpp"
+#include "ui/ui_locale.hpp"
+#include "ui/user_dialogs.hpp"
 #include "single/analysis_settings.hpp"
 #include "single/plot_geometry.hpp"
 #include "single/plots/score_plots.hpp"

@@ -1,0 +1,56 @@
+#include "text/text_ops.hpp"
+
+namespace draveth {
+
+std::size_t CountOccurrences(std::string_view sub, std::string_view text) {
+  if (sub.empty()) return 0;
+  std::size_t count = 0;
+  for (std::size_t at = text.find(sub); at != std::string_view::npos; at = text.find(sub, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+std::size_t LastOccurrence(std::string_view sub, std::string_view text) {
+  if (sub.empty() || sub.size() > text.size()) return 0;
+  const std::size_t at = text.rfind(sub);
+  return at == std::string_view::npos ? 0 : at + 1;
+}
+
+std::size_t FirstOccurrence(std::string_view sub, std::string_view text, std::size_t from) {
+  if (from == 0) from = 1;
+  if (from > text.size()) return 0;
+  const std::size_t at = text.find(sub, from - 1);
+  return at == std::string_view::npos ? 0 : at + 1;
+}
+
+std::string RemoveCharacter(std::string_view text, char c) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    if (ch != c) out.push_back(ch);
+  }
+  return out;
+}
+
+std::string JoinWithLineEnds(const std::vector<std::string>& lines, std::string_view lineEnd) {
+  std::size_t size = 0;
+  for (const auto& line : lines) size += line.size() + lineEnd.size();
+  std::string text;
+  text.reserve(size);
+  for (const auto& line : lines) {
+    text += line;
+    text += lineEnd;
+  }
+  return text;
+}
+
+std::string ToUpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return out;
+}
+
+}  // namespace draveth

@@ -1,0 +1,70 @@
+#include "ui/user_dialogs.hpp"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace draveth {
+
+namespace {
+
+// A modal box titled with the application's name; returns the button pressed.
+QMessageBox::StandardButton ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) {
+  QMessageBox box(icon, QCoreApplication::applicationName(), text, buttons, parent);
+  box.setDefaultButton(defaultButton);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
+void QtUserDialogs::information(QWidget* parent, const QString& text) {
+  // A plain message: the text and OK, no icon.
+  ShowBox(parent, QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QtUserDialogs::error(QWidget* parent, const QString& text) {
+  ShowBox(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool QtUserDialogs::askYesNo(QWidget* parent, const QString& text) {
+  // Escape and the close box answer No.
+  return ShowBox(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<QString> QtUserDialogs::openFile(QWidget* parent,
+                                               const FileDialogOptions& dialogOptions) {
+  QFileDialog dialog(parent, dialogOptions.title);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(dialogOptions.nameFilters);
+  dialog.setDefaultSuffix(dialogOptions.defaultSuffix);
+  if (!dialogOptions.initialName.isEmpty()) dialog.selectFile(dialogOptions.initialName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
+}
+
+std::optional<QString> QtUserDialogs::saveFile(QWidget* parent,
+                                               const FileDialogOptions& dialogOptions) {
+  QFileDialog dialog(parent, dialogOptions.title);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters(dialogOptions.nameFilters);
+  dialog.setDefaultSuffix(dialogOptions.defaultSuffix);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !dialogOptions.confirmOverwrite);
+  if (!dialogOptions.initialName.isEmpty()) dialog.selectFile(dialogOptions.initialName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString chosen = dialog.selectedFiles().front();
+  if (dialogOptions.confirmCreate && !QFileInfo::exists(chosen) &&
+      !askYesNo(
+          parent,
+          QStringLiteral("%1\nThis file does not exist.\nDo you want to create it?").arg(chosen))) {
+    return std::nullopt;
+  }
+  return chosen;
+}
+
+}  // namespace draveth

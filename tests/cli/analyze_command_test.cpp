@@ -1,0 +1,152 @@
+// End-to-end tests of `draveth analyze`: the built binary runs in a fresh folder; each case
+// checks the exit code, standard output, standard error and the files written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_program.hpp"
+#include "support/temp_folder.hpp"
+
+namespace {
+
+using draveth::test_files::DravethCall;
+using draveth::test_files::ReadBytes;
+using draveth::test_files::RunDraveth;
+using draveth::test_files::ShellWords;
+using draveth::test_files::TempFolder;
+using RunResult = draveth::test_files::ProgramRun;
+
+namespace fs = std::filesystem;
+
+const std::string kExample = std::string(DRAVETH_TEST_DATA) + "/single_example100.txt";
+const std::string kRecord = std::string(DRAVETH_TEST_DATA) + "/single_tmb_record.fasta";
+const std::string kUnreadable =
+    "Unreadable sequence. Sequence must contain only single-letter code amino acids except in "
+    "properly formatted FASTA sequence.";
+
+std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(end); at != std::string::npos; at = text.find(end, start)) {
+    lines.push_back(text.substr(start, at - start));
+    start = at + end.size();
+  }
+  return lines;
+}
+
+class AnalyzeCommand : public ::testing::Test {
+ protected:
+  fs::path Path(const std::string& name) const { return folder_ / name; }
+
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(Path(name), std::ios::binary) << text;
+  }
+
+  // Runs `draveth analyze ARGS` in the folder, standard input from `stdinFile` (or nothing).
+  RunResult Analyze(const std::string& args, const std::string& stdinFile = "/dev/null") const {
+    DravethCall call;
+    call.args = ShellWords("analyze " + args);
+    call.folder = folder_;
+    call.stdinFile = stdinFile;
+    return RunDraveth(call);
+  }
+
+  TempFolder temp_;
+  const fs::path folder_ = temp_.path();
+};
+
+TEST_F(AnalyzeCommand, ReportsTheExampleOnStandardOutput) {
+  const RunResult run = Analyze("--seed 5 '" + kExample + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 5u) << run.out;
+  EXPECT_EQ(lines[0], "\u03B2-Barrel Prob (Score) = 0.795 (95)");
+  EXPECT_EQ(lines[1].rfind("MRS = ", 0), 0u);
+  EXPECT_NE(lines[1].find(" \u00B1 "), std::string::npos);
+  EXPECT_EQ(lines[3], "Total hairpin turns = 2");
+  EXPECT_EQ(lines[4], "Total predicted TM helices = 2");
+  EXPECT_NE(run.err.find("No FASTA descriptor."), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Sequence Length: 100"), std::string::npos) << run.err;
+}
+
+TEST_F(AnalyzeCommand, SeededRunsRepeatAndStandardInputWorks) {
+  const RunResult first = Analyze("--seed 11 '" + kExample + "'");
+  const RunResult second = Analyze("--seed 11 -", kExample);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(first.out, second.out);
+}
+
+TEST_F(AnalyzeCommand, AblaColumnsAndFastaDescriptor) {
+  const RunResult abla = Analyze("--abundances ABLA --seed 1 '" + kExample + "'");
+  ASSERT_EQ(abla.exitCode, 0) << abla.err;
+  EXPECT_EQ(Lines(abla.out).at(0), "\u03B2-Barrel Prob (Score) = 0.855 (105)");
+
+  const RunResult record = Analyze("--seed 1 '" + kRecord + "'");
+  ASSERT_EQ(record.exitCode, 0) << record.err;
+  EXPECT_NE(record.err.find("FASTA Descriptor: >1a0s_P|P22340|SCRY_SALTM"), std::string::npos)
+      << record.err;
+  EXPECT_EQ(Lines(record.out).size(), 5u);
+}
+
+TEST_F(AnalyzeCommand, WritesBothListsWithCrLf) {
+  const RunResult run =
+      Analyze("--seed 1 --strand-list strand.txt --hairpin-list hairpin.txt '" + kExample + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto strand = Lines(ReadBytes(Path("strand.txt")), "\r\n");
+  const auto hairpin = Lines(ReadBytes(Path("hairpin.txt")), "\r\n");
+  ASSERT_EQ(strand.size(), 90u);
+  ASSERT_EQ(hairpin.size(), 65u);
+  EXPECT_EQ(strand[0].substr(0, 15), "YVYVYVYVYV\t5.5\t");
+  EXPECT_EQ(strand[89].substr(0, 15), "XXXXXXXXXX\t94.5");
+  EXPECT_EQ(hairpin[0], "18\t11.50");
+}
+
+struct FailureCase {
+  const char* name;
+  std::string args;      // after "analyze"; FILE stands for a fixture file in the folder
+  std::string fileText;  // written as FILE
+  int exitCode;
+  std::string errorPart;  // a part of standard error
+};
+
+class AnalyzeFailures : public AnalyzeCommand, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(AnalyzeFailures, ExitWithAMessageAndNoReport) {
+  const FailureCase& c = GetParam();
+  Write("FILE", c.fileText);
+  const RunResult run = Analyze(c.args);
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+  EXPECT_NE(run.err.find(c.errorPart), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+const std::string k61 = std::string(61, 'A') + "\n";
+const std::string kStrandMessage = "Inappropriate beta-strand window. Value must be > 6 and < 20.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnalyzeFailures,
+    ::testing::Values(
+        FailureCase{"StrandWindowSix", "--strand-window 6 FILE", k61, 2, kStrandMessage},
+        FailureCase{"StrandWindowTwenty", "--strand-window 20 FILE", k61, 2, kStrandMessage},
+        FailureCase{"StrandWindowNotNumber", "--strand-window ten FILE", k61, 2,
+                    "'ten' is not a valid integer value."},
+        FailureCase{"HairpinNotNumber", "--hairpin-window 1.5 FILE", k61, 2,
+                    "'1.5' is not a valid integer value."},
+        FailureCase{"HairpinBelowMinusW", "--hairpin-window=-11 FILE", k61, 2, "-10 or greater"},
+        FailureCase{"NegativeHairpinCount", "--strand-window 19 FILE", k61, 2, "L - 3W - H = -1"},
+        FailureCase{"UnknownAbundances", "--abundances XYZ FILE", k61, 2, "XYZ"},
+        FailureCase{"MissingFile", "missing.fasta", k61, 1, "cannot read 'missing.fasta'"},
+        FailureCase{"DigitUnreadable", "FILE", std::string(60, 'A') + "1\n", 1,
+                    "'FILE': " + kUnreadable},
+        FailureCase{"TooShortShowsLength", "FILE", std::string(59, 'A') + "\n", 1,
+                    "Sequence Length: 59"},
+        FailureCase{"ListOnFullDevice", "--strand-list /dev/full FILE", k61, 1,
+                    "cannot write '/dev/full'"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,144 @@
+// Decoding, line ends, and writes that never destroy an earlier file.
+#include "text/text_file.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/temp_folder.hpp"
+
+namespace draveth {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DecodeCase {
+  std::string name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+std::ostream& operator<<(std::ostream& out, const DecodeCase& c) {
+  return out << c.name;
+}
+
+class DecodeTextLinesCases : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTextLinesCases, GiveUtf8LinesWithoutBreaks) {
+  EXPECT_EQ(DecodeTextLines(GetParam().bytes), GetParam().lines);
+}
+
+using Lines = std::vector<std::string>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, DecodeTextLinesCases,
+    ::testing::Values(
+        DecodeCase{"Empty", "", Lines{}}, DecodeCase{"NoFinalBreak", "a\nb", Lines{"a", "b"}},
+        DecodeCase{"FinalBreakAddsNoLine", "a\r\n", Lines{"a"}},
+        DecodeCase{"EmptyLinesKept", "a\r\n\r\nb\n\n", Lines{"a", "", "b", ""}},
+        DecodeCase{"MixedLineEnds", "a\rb\nc\r\nd", Lines{"a", "b", "c", "d"}},
+        DecodeCase{"LoneCrBeforeLf", "a\r\rb", Lines{"a", "", "b"}},
+        DecodeCase{"Utf8ByteOrderMark", "\xEF\xBB\xBF>x\nm", Lines{">x", "m"}},
+        DecodeCase{"Utf8WithoutMark", "\xC3\xA9\n", Lines{"\xC3\xA9"}},
+        DecodeCase{"Windows1252", "caf\xE9 \x80\n", Lines{"caf\xC3\xA9 \xE2\x82\xAC"}},
+        DecodeCase{"Utf16LittleEndian", std::string("\xFF\xFE>\0a\0\r\0\n\0\xE9\0", 12),
+                   Lines{">a", "\xC3\xA9"}},
+        DecodeCase{"Utf16BigEndian", std::string("\xFE\xFF\0>\0a\0\n\0b", 10), Lines{">a", "b"}}),
+    [](const auto& info) { return info.param.name; });
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  std::size_t EntriesInFolder() const {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+  }
+
+  test_files::TempFolder folder_;
+  const fs::path dir_ = folder_.path();
+};
+
+TEST_F(TextFileTest, WritesCarriageReturnLineFeedAfterEveryLine) {
+  const fs::path out = dir_ / "out.txt";
+  WriteTextLines(out.string(), {"a", "", "\xC3\xA9"});
+  EXPECT_EQ(test_files::ReadBytes(out), "a\r\n\r\n\xC3\xA9\r\n");
+  EXPECT_EQ(ReadTextLines(out.string()), (Lines{"a", "", "\xC3\xA9"}));
+}
+
+TEST_F(TextFileTest, ReplacesAnExistingFileKeepingItsPermissions) {
+  const fs::path out = dir_ / "out.txt";
+  std::ofstream(out) << "old";
+  ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+  WriteTextLines(out.string(), {"new"});
+  EXPECT_EQ(test_files::ReadBytes(out), "new\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(EntriesInFolder(), 1u) << "no temporary file left";
+}
+
+TEST_F(TextFileTest, NewFileTakesTheUmaskAndLeavesItUnchanged) {
+  const mode_t old = ::umask(027);
+  WriteTextLines((dir_ / "new.txt").string(), {"x"});
+  const mode_t during = ::umask(old);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(during, 027u);
+  EXPECT_EQ(EntriesInFolder(), 1u) << "no temporary file left";
+}
+
+TEST_F(TextFileTest, MissingFolderFailsWithTheSystemReason) {
+  const fs::path out = dir_ / "no" / "out.txt";
+  try {
+    WriteTextLines(out.string(), {"x"});
+    FAIL() << "no error";
+  } catch (const TextFileError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "cannot write '" + out.string() + "': No such file or directory");
+    EXPECT_EQ(error.path(), out.string());
+  }
+}
+
+TEST_F(TextFileTest, FullDeviceIsWrittenInPlaceAndTheShortWriteReported) {
+  try {
+    WriteTextLines("/dev/full", {"x"});
+    FAIL() << "no error";
+  } catch (const TextFileError& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot write '/dev/full': No space left on device");
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device must never be replaced";
+}
+
+TEST_F(TextFileTest, FolderAsTargetIsRefusedAndLeftAlone) {
+  const fs::path target = dir_ / "folder";
+  fs::create_directory(target);
+  EXPECT_THROW(WriteTextLines(target.string(), {"x"}), TextFileError);
+  EXPECT_TRUE(fs::is_directory(target));
+  EXPECT_EQ(EntriesInFolder(), 1u);
+}
+
+TEST_F(TextFileTest, UnreadableInputNamesTheFileAndReason) {
+  const fs::path missing = dir_ / "missing.txt";
+  try {
+    ReadTextLines(missing.string());
+    FAIL() << "no error";
+  } catch (const TextFileError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "cannot read '" + missing.string() + "': No such file or directory");
+  }
+  try {
+    ReadTextLines(dir_.string());
+    FAIL() << "no error";
+  } catch (const TextFileError& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot read '" + dir_.string() + "': Is a directory");
+  }
+}
+
+}  // namespace
+}  // namespace draveth
