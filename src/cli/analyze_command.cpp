@@ -8,14 +8,16 @@
 #include <optional>
 #include <string>
 
+#include "cli/error_output.hpp"
+#include "cli/exit_codes.hpp"
 #include "cli/subcommands.hpp"
-#include "text/text_file.hpp"
 #include "single/analysis_settings.hpp"
 #include "single/plots/offscreen_gui.hpp"
 #include "single/plots/plot_file.hpp"
 #include "single/plots/score_plots.hpp"
 #include "single/sequence_analysis.hpp"
 #include "single/sequence_input.hpp"
+#include "text/text_file.hpp"
 
 namespace draveth::cli {
 namespace {
@@ -34,14 +36,11 @@ struct AnalyzeCommandOptions {
   std::string plotPath;         // empty: not written; else ends in .bmp or .png
 };
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;  // unreadable sequence, a file that cannot be read or written
-constexpr int kExitUsage = 2;   // invalid settings or usage
-constexpr char kPrefix[] = "draveth analyze: ";
+constexpr char kName[] = "analyze";
 
 std::optional<int> ParseWindow(const std::string& option, const std::string& text) {
   const std::optional<int> value = ParseIntegerText(text);
-  if (!value) std::cerr << kPrefix << option << ": " << NotAnIntegerMessage(text) << '\n';
+  if (!value) PrintError(kName, option + ": " + NotAnIntegerMessage(text));
   return value;
 }
 
@@ -50,13 +49,13 @@ std::optional<AnalysisSettings> CheckedSettings(const AnalyzeCommandOptions& opt
   const auto strandWindow = ParseWindow("--strand-window", options.strandWindow);
   if (!strandWindow) return std::nullopt;
   if (!IsStrandWindowAccepted(*strandWindow)) {
-    std::cerr << kPrefix << kStrandWindowMessage << '\n';
+    PrintError(kName, kStrandWindowMessage);
     return std::nullopt;
   }
   const auto hairpinWindow = ParseWindow("--hairpin-window", options.hairpinWindow);
   if (!hairpinWindow) return std::nullopt;
   if (const auto refusal = HairpinWindowRefusal(*strandWindow, *hairpinWindow)) {
-    std::cerr << kPrefix << *refusal << '\n';
+    PrintError(kName, *refusal);
     return std::nullopt;
   }
   return AnalysisSettings{*strandWindow, *hairpinWindow, options.abundances == "CISA"};
@@ -84,13 +83,13 @@ int RunAnalyze(const AnalyzeCommandOptions& options) {
   try {
     input = PrepareSequenceInput(JoinInputLines(ReadTextLines(options.input)));
   } catch (const TextFileError& error) {
-    std::cerr << kPrefix << error.what() << '\n';
+    PrintError(kName, error.what());
     return kExitFailed;
   }
   std::cerr << "FASTA Descriptor: " << input.descriptor << '\n'
             << "Sequence Length: " << input.length << '\n';
   if (!input.readable) {
-    std::cerr << kPrefix << InputName(options.input) << ": " << kUnreadableSequenceMessage << '\n';
+    PrintError(kName, InputName(options.input) + ": " + kUnreadableSequenceMessage);
     return kExitFailed;
   }
 
@@ -99,7 +98,7 @@ int RunAnalyze(const AnalyzeCommandOptions& options) {
     analysis = AnalyzeSequence(input.sequence, *settings, '.',
                                options.seeded ? std::optional(options.seed) : std::nullopt);
   } catch (const AnalysisSettingsError& error) {
-    std::cerr << kPrefix << error.what() << '\n';
+    PrintError(kName, error.what());
     return kExitUsage;
   }
 
@@ -113,7 +112,7 @@ int RunAnalyze(const AnalyzeCommandOptions& options) {
     }
     if (!options.plotPath.empty()) WritePlotPicture(options.plotPath, input, analysis);
   } catch (const TextFileError& error) {
-    std::cerr << kPrefix << error.what() << '\n';
+    PrintError(kName, error.what());
     return kExitFailed;
   }
 
@@ -126,7 +125,7 @@ int RunAnalyze(const AnalyzeCommandOptions& options) {
 CommandRunner AddAnalyzeCommand(CLI::App& app) {
   auto options = std::make_shared<AnalyzeCommandOptions>();
   CLI::App* command = app.add_subcommand(
-      "analyze",
+      kName,
       "Analyse one protein sequence: barrel score, randomized test, hairpin turns, helices");
   command->add_option("INPUT", options->input, "Sequence file (plain or FASTA), - for stdin")
       ->required();
@@ -135,7 +134,7 @@ CommandRunner AddAnalyzeCommand(CLI::App& app) {
   command->add_option("--hairpin-window", options->hairpinWindow, "Hairpin turn window")
       ->capture_default_str();
   command->add_option("--abundances", options->abundances, "Propensity columns")
-      ->check(CLI::IsMember({"CISA", "ABLA"}))
+      ->transform(CLI::IsMember({"CISA", "ABLA"}, CLI::ignore_case))
       ->capture_default_str();
   command->add_option("--seed", options->seed, "Seed for a repeatable randomized test")
       ->each([options](const std::string&) { options->seeded = true; });

@@ -12,6 +12,8 @@
 #include "batch/batch_settings.hpp"
 #include "batch/genome_thread.hpp"
 #include "cli/batch_console.hpp"
+#include "cli/error_output.hpp"
+#include "cli/exit_codes.hpp"
 #include "cli/subcommands.hpp"
 
 namespace draveth::cli {
@@ -35,10 +37,7 @@ struct BatchCommandOptions {
   bool quiet = false;
 };
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitCancelled = 130;
+constexpr char kName[] = "batch";
 
 // Ctrl+C (or SIGTERM) cancels the job like the Cancel button; a second one ends the program.
 std::atomic<TGenomeThread*> gInterruptTarget{nullptr};
@@ -79,7 +78,7 @@ class InterruptGuard {
 };
 
 int Refuse(std::string_view message) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  PrintError(kName, message);
   return kExitUsage;
 }
 
@@ -115,7 +114,7 @@ int RunBatch(const BatchCommandOptions& options) {
       console.AppendLog("**Analysis Canceled " +
                         console.FormatTimeOfDay(std::chrono::system_clock::now()) + "**");
     }
-    std::fputs("draveth batch: cancelled, no results written\n", stderr);
+    PrintError(kName, "cancelled, no results written");
     return kExitCancelled;
   }
   if (console.failed() || !console.completed()) return kExitFailed;
@@ -127,7 +126,7 @@ int RunBatch(const BatchCommandOptions& options) {
 CommandRunner AddBatchCommand(CLI::App& app) {
   auto options = std::make_shared<BatchCommandOptions>();
   CLI::App* batch = app.add_subcommand(
-      "batch",
+      kName,
       "Score every record of a multi-record (FASTA) input and write one comma-separated "
       "results file, one row per record.");
   batch->add_option("INPUT", options->input, "Input file, or - for standard input")
@@ -138,30 +137,31 @@ CommandRunner AddBatchCommand(CLI::App& app) {
                    "Results file; - or absent: standard output. An existing file is replaced "
                    "only once the results are complete")
       ->type_name("FILE");
-  batch
-      ->add_option("--strand-window", options->strandWindow,
-                   "Strand window W in residues, 6..20 (default 10)")
-      ->type_name("W");
-  batch
-      ->add_option("--hairpin-window", options->hairpinWindow,
-                   "Hairpin window H, -W..W-3 (default 5)")
-      ->type_name("H");
-  batch
-      ->add_option("--abundances", options->abundances,
-                   "Propensity columns: CISA or ABLA (default CISA)")
-      ->transform(CLI::IsMember({"CISA", "ABLA"}, CLI::ignore_case));
+  batch->add_option("--strand-window", options->strandWindow, "Strand window W in residues, 6..20")
+      ->type_name("W")
+      ->capture_default_str();
+  batch->add_option("--hairpin-window", options->hairpinWindow, "Hairpin window H, -W..W-3")
+      ->type_name("H")
+      ->capture_default_str();
+  batch->add_option("--abundances", options->abundances, "Propensity columns: CISA or ABLA")
+      ->transform(CLI::IsMember({"CISA", "ABLA"}, CLI::ignore_case))
+      ->capture_default_str();
   batch
       ->add_option("--source", options->source,
-                   "Header style for the Organism column: genbank or pdb (default genbank)")
-      ->transform(CLI::IsMember({"genbank", "pdb"}, CLI::ignore_case));
+                   "Header style for the Organism column: genbank or pdb")
+      ->transform(CLI::IsMember({"genbank", "pdb"}, CLI::ignore_case))
+      ->capture_default_str();
   batch
       ->add_option("--max-length", options->maxLength,
-                   "Longest sequence scored; longer ones get the default row. "
-                   "0 = no limit (default 4000)")
-      ->type_name("N");
-  batch->add_flag("--mrs", options->mrs,
-                  "Run the randomized-score (MRS) test, 100 shuffles per record, and add its "
-                  "columns (default off)");
+                   "Longest sequence scored; longer ones get the default row. 0 = no limit")
+      ->type_name("N")
+      ->capture_default_str();
+  batch
+      ->add_flag("--mrs", options->mrs,
+                 "Run the randomized-score (MRS) test, 100 shuffles per record, and add its "
+                 "columns")
+      ->default_str(options->mrs ? "on" : "off");
+  // These two have no default value, only a default behaviour, so their help says it.
   batch
       ->add_option("--seed", options->seed,
                    "Seed of the MRS test: the same seed gives the same results for any "

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "cli/error_output.hpp"
+
 namespace draveth::cli {
 
 namespace {
@@ -109,8 +111,7 @@ void ConsoleOperations::ReportFailure(const std::string& message) {
   Flush();
   ClearBar();
   barActive_ = false;
-  std::fprintf(err_, "draveth batch: %s\n", message.c_str());
-  std::fflush(err_);
+  PrintError("batch", message, err_);
 }
 
 std::string ConsoleOperations::FormatTimeOfDay(std::chrono::system_clock::time_point when) {

@@ -1,30 +1,62 @@
 // Entry of the `draveth` command: parses the subcommand and runs it.
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "cli/error_output.hpp"
+#include "cli/exit_codes.hpp"
+#include "cli/help_format.hpp"
 #include "cli/subcommands.hpp"
+#include "draveth/version.hpp"
+
+namespace {
+
+// The subcommand a failed parse belongs to, for the error prefix: the first argument when it
+// names one, else none.
+std::string_view NamedSubcommand(int argc, char** argv) {
+  if (argc < 2) return {};
+  for (const draveth::cli::Subcommand& subcommand : draveth::cli::Subcommands()) {
+    if (std::string_view(argv[1]) == subcommand.name) return subcommand.name;
+  }
+  return {};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  using namespace draveth::cli;
   CLI::App app{"Draveth: transmembrane beta-barrel scoring of protein sequences", "draveth"};
-  app.set_version_flag("--version", "draveth 0.1.0");
+  app.formatter(std::make_shared<HelpFormatter>());
+  app.set_version_flag("--version", std::string("draveth ") + draveth::kVersion);
   app.require_subcommand(1);
 
-  auto batch = draveth::cli::AddBatchCommand(app);
-  auto analyze = draveth::cli::AddAnalyzeCommand(app);
+  std::vector<CommandRunner> runners;
+  for (const Subcommand& subcommand : Subcommands()) runners.push_back(subcommand.add(app));
 
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    // Help and version: exit 0 on standard output; usage errors: exit 2 on standard error.
-    const int code = app.exit(e);
-    return code == 0 ? 0 : 2;
+    PrintError(NamedSubcommand(argc, argv), e.what());
+    std::fputs("Run with --help for more information.\n", stderr);
+    return kExitUsage;
   }
 
-  const int code = app.got_subcommand("batch") ? batch() : analyze();
+  int code = kExitUsage;
+  for (std::size_t i = 0; i < runners.size(); ++i) {
+    if (app.got_subcommand(Subcommands()[i].name)) code = runners[i]();
+  }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::cerr << "draveth: cannot write to standard output\n";
-    return 1;
+    PrintError("", "cannot write to standard output");
+    return kExitFailed;
   }
   return code;
 }

@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GoldenCase{"RealRecords", "", "batch_tmb_mixed.fasta", "batch_tmb_mixed.csv"},
                       GoldenCase{"GenBankHeaders", "", "batch_headers.fasta", "batch_headers.csv"},
                       GoldenCase{"PdbHeadersAbla", "--source pdb --abundances ABLA",
+                                 "batch_headers.fasta", "batch_headers_pdb_abla.csv"},
+                      GoldenCase{"ChoicesIgnoreCase", "--source PDB --abundances abla",
                                  "batch_headers.fasta", "batch_headers_pdb_abla.csv"}),
     [](const auto& info) { return info.param.name; });
 
@@ -136,7 +138,7 @@ TEST_P(RefusedSettings, ExitWithTwoAndTheMessageAndWriteNothing) {
   const std::string input = Quote((kData / "batch_tmb_mixed.fasta").string());
   const RunResult r = Run(GetParam().args + " -o results.csv " + input);
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err, GetParam().message + "\n");
+  EXPECT_EQ(r.err, "draveth batch: " + GetParam().message + "\n");
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(fs::exists(dir_ / "results.csv"));
 }
