@@ -38,7 +38,7 @@ void BM_BuildRecordRows(benchmark::State& state) {
 }
 
 // An owner that ignores every report (the results go to /dev/null).
-class SilentOwner final : public draveth::BatchWindowOperations {
+class SilentOwner final : public draveth::BatchJobOwner {
  public:
   void AppendLog(const std::string&) override {}
   void ReplaceLastLog(const std::string&) override {}

@@ -25,7 +25,7 @@ const QString TMainMenuPage::kExitWhileRunningQuestion =
     QStringLiteral("Vindel is analyzing data, do you still want to exit?");
 
 TMainMenuPage::TMainMenuPage(draveth::UserDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TMainMenuPage>()), FDialogs(dialogs) {
+    : QWidget(parent), ui(std::make_unique<Ui::TMainMenuPage>()), dialogs_(dialogs) {
   ui->setupUi(this);
   ApplyFormFonts(this);
   connect(ui->btnRunPelk, &QPushButton::clicked, this, &TMainMenuPage::btnRunPelkClick);
@@ -55,7 +55,7 @@ void TMainMenuPage::btnExitClick() {
 void TMainMenuPage::FormCloseQuery(bool& CanClose) {
   CanClose = true;
   if (FVindel != nullptr && FVindel->AnalysisRunning()) {
-    CanClose = FDialogs.askYesNo(this, kExitWhileRunningQuestion);
+    CanClose = dialogs_.askYesNo(this, kExitWhileRunningQuestion);
   }
 }
 

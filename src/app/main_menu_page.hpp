@@ -49,7 +49,7 @@ class TMainMenuPage : public QWidget {
 
  private:
   std::unique_ptr<Ui::TMainMenuPage> ui;
-  UserDialogs& FDialogs;
+  UserDialogs& dialogs_;
   TForm1* FVindel = nullptr;
   QWidget* FPelk = nullptr;
 };

@@ -39,7 +39,7 @@ std::shared_ptr<TGenomeThread> TGenomeThread::Create() {
 
 TGenomeThread::~TGenomeThread() = default;
 
-void TGenomeThread::SetOwner(BatchWindowOperations* operations, SynchronousCall synchronousCall) {
+void TGenomeThread::SetOwner(BatchJobOwner* operations, SynchronousCall synchronousCall) {
   FOperations = operations;
   FSynchronousCall = std::move(synchronousCall);
 }
@@ -163,13 +163,13 @@ void TGenomeThread::OnRowDone(std::int32_t index, const std::string& note) {
   const auto now = std::chrono::steady_clock::now();
   if (done == FGeneTotal || now - FLastShownDone >= kRecordsDoneInterval) {
     FLastShownDone = now;
-    Report([done, total = FGeneTotal](BatchWindowOperations& ops) {
+    Report([done, total = FGeneTotal](BatchJobOwner& ops) {
       ops.ShowRecordsDone(done, total);
     });
   }
 }
 
-void TGenomeThread::Report(const std::function<void(BatchWindowOperations&)>& report) {
+void TGenomeThread::Report(const std::function<void(BatchJobOwner&)>& report) {
   if (Terminated() || FOperations == nullptr || !FSynchronousCall) return;
   FSynchronousCall([this, &report] {
     // A cancel may have come while this call waited for the owner's thread.
@@ -178,7 +178,7 @@ void TGenomeThread::Report(const std::function<void(BatchWindowOperations&)>& re
 }
 
 void TGenomeThread::ReportStart() {
-  Report([this](BatchWindowOperations& ops) {
+  Report([this](BatchJobOwner& ops) {
     ops.AppendLog("Analysis started: " + ops.FormatTimeOfDay(FStartTime));
     FProgressLineIsLast = false;
     if (FPerformMRS) {
@@ -196,7 +196,7 @@ void TGenomeThread::ReportStart() {
 }
 
 void TGenomeThread::ReportProgress() {
-  Report([this](BatchWindowOperations& ops) {
+  Report([this](BatchJobOwner& ops) {
     const std::string line = ProgressLine(FGeneCounted, FGeneTotal);
     if (FProgressLineIsLast) {
       ops.ReplaceLastLog(line);
@@ -209,14 +209,14 @@ void TGenomeThread::ReportProgress() {
 }
 
 void TGenomeThread::LogNote(const std::string& line) {
-  Report([this, &line](BatchWindowOperations& ops) {
+  Report([this, &line](BatchJobOwner& ops) {
     ops.AppendLog(line);
     FProgressLineIsLast = false;
   });
 }
 
 void TGenomeThread::ReportCompletion() {
-  Report([this](BatchWindowOperations& ops) {
+  Report([this](BatchJobOwner& ops) {
     ops.SetCancelEnabled(false);
     try {
       WriteTextLines(FOutputFileName, FOutputData);
@@ -239,7 +239,7 @@ void TGenomeThread::ReportCompletion() {
 }
 
 void TGenomeThread::ReportFailure(const std::string& message) {
-  Report([&message](BatchWindowOperations& ops) { ops.ReportFailure(message); });
+  Report([&message](BatchJobOwner& ops) { ops.ReportFailure(message); });
 }
 
 }  // namespace draveth

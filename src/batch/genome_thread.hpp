@@ -1,6 +1,6 @@
 // The batch job: scores every record of a multi-record input and writes one results file.
 // Standard library and oneTBB only, no Qt. The window and the command line drive it through
-// BatchWindowOperations and a synchronous call of their own.
+// BatchJobOwner and a synchronous call of their own.
 //
 // Life of a worker
 //   auto worker = TGenomeThread::Create();      // prepared, not running ("created suspended")
@@ -16,7 +16,7 @@
 // while the job runs, and must not use the worker after the completion report or a failure.
 //
 // Reports. The job's reports (start, progress, completion, failure) and the occasional log
-// line are carried out by the owner's BatchWindowOperations, always through the owner's
+// line are carried out by the owner's BatchJobOwner, always through the owner's
 // SynchronousCall, which runs the function on the owner's thread and returns once it has run
 // (a window: QMetaObject::invokeMethod(form, fn, Qt::BlockingQueuedConnection); the command
 // line and tests: a direct call). Every such function first re-reads the terminate flag:
@@ -52,11 +52,11 @@
 
 namespace draveth {
 
-// What the job's reports do to their owner (a window, the CLI, a test).
+// The owner of a batch job (the window, the CLI, a test): what the job's reports do to it.
 // Called only through the owner's synchronous call, one call at a time.
-class BatchWindowOperations {
+class BatchJobOwner {
  public:
-  virtual ~BatchWindowOperations() = default;
+  virtual ~BatchJobOwner() = default;
   // Event log memLog: append a line; replace its last line.
   virtual void AppendLog(const std::string& line) = 0;
   virtual void ReplaceLastLog(const std::string& line) = 0;
@@ -144,7 +144,7 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   // thread has ended (see "Shutting down" above). Set before Start() or Execute(). The
   // results file is written by the completion report, so a job without an owner reports
   // nothing and writes nothing.
-  void SetOwner(BatchWindowOperations* operations, SynchronousCall synchronousCall);
+  void SetOwner(BatchJobOwner* operations, SynchronousCall synchronousCall);
 
   // Runs the job on a new thread (once; later calls do nothing). Throws std::system_error
   // when no thread can be made (the worker then stays prepared).
@@ -171,7 +171,7 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   TGenomeThread() = default;
 
   // Runs `report` on the owner's thread unless the job has been terminated.
-  void Report(const std::function<void(BatchWindowOperations&)>& report);
+  void Report(const std::function<void(BatchJobOwner&)>& report);
   void ReportStart();
   void ReportProgress();
   void ReportCompletion();
@@ -200,7 +200,7 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   std::optional<std::uint64_t> FMrsSeed;
   int FThreadCount = 0;
 
-  BatchWindowOperations* FOperations = nullptr;
+  BatchJobOwner* FOperations = nullptr;
   SynchronousCall FSynchronousCall;
   std::atomic<bool> FTerminated{false};
   static_assert(std::atomic<bool>::is_always_lock_free, "Terminate() is called from signals");

@@ -9,22 +9,11 @@ namespace draveth {
 
 namespace {
 
-bool IsContinuationByte(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// Number of characters in the first `bytes` bytes of `text`.
-std::size_t CharCount(std::string_view text, std::size_t bytes) {
-  const auto prefix = text.substr(0, bytes);
-  return static_cast<std::size_t>(
-      std::count_if(prefix.begin(), prefix.end(), [](char c) { return !IsContinuationByte(c); }));
-}
-
 // Byte offset of the character with 0-based index `chars` (text.size() past the end).
 std::size_t ByteOffset(std::string_view text, std::size_t chars) {
   std::size_t at = 0;
   for (; at < text.size(); ++at) {
-    if (IsContinuationByte(text[at])) continue;
+    if (IsUtf8ContinuationByte(text[at])) continue;
     if (chars == 0) return at;
     --chars;
   }
@@ -103,9 +92,9 @@ std::string ExtractName(std::string_view header) {
   const std::size_t barByte = LastOccurrence("|", header);
   if (barByte == 0) return " ";
   const std::size_t openByte = LastOccurrence("[", header);
-  const auto bar = static_cast<std::int64_t>(CharCount(header, barByte - 1) + 1);
+  const auto bar = static_cast<std::int64_t>(Utf8CharacterCount(header.substr(0, barByte - 1)) + 1);
   const auto open = openByte == 0 ? std::int64_t{0}
-                                  : static_cast<std::int64_t>(CharCount(header, openByte - 1) + 1);
+                                  : static_cast<std::int64_t>(Utf8CharacterCount(header.substr(0, openByte - 1)) + 1);
   const std::int64_t count = open - bar - 3;
   if (count <= 0) return Quoted("");
   return Quoted(
@@ -119,7 +108,10 @@ void DeleteIfPositive(std::string& text, std::size_t from, std::int64_t count) {
   if (count > 0) text.erase(from - 1, static_cast<std::size_t>(count));
 }
 
-void RemoveAccessionTitles(std::string& text) {
+// One pass over the accession marks "NC_" and "AC_" of an upper-cased record: from each, up to
+// and including the first "COMPLETE SEQUENCE" (else "COMPLETE GENOME") anywhere in the text.
+// Compare SweepAccessionTitle in single/sequence_input.cpp, whose window rule differs.
+void CutAccessionTitlesOnce(std::string& text) {
   constexpr std::string_view kSequence = "COMPLETE SEQUENCE";
   constexpr std::string_view kGenome = "COMPLETE GENOME";
   for (std::size_t i = FirstOccurrence("C_", text); i > 0; i = FirstOccurrence("C_", text, i + 1)) {
@@ -137,7 +129,7 @@ void RemoveAccessionTitles(std::string& text) {
 
 void CleanRecordText(std::string& record) {
   // Most records hold no accession title at all; the scan is cheap next to the filtering.
-  if (record.find("C_") != std::string::npos) RemoveAccessionTitles(record);
+  if (record.find("C_") != std::string::npos) CutAccessionTitlesOnce(record);
   FilterToAlphabet(record);
 }
 

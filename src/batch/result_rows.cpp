@@ -23,8 +23,8 @@ std::string DoubledQuotes(std::string_view text) {
 
 std::string NoteForShortRecord(std::uint64_t recordNumber, std::size_t length,
                                const ScoringSettings& scoring) {
-  const std::int64_t needed =
-      3 * static_cast<std::int64_t>(scoring.strandWindow) + scoring.hairpinWindow;
+  // The shortest length with a hairpin value: HairpinCount(needed, W, H) == 0.
+  const std::int64_t needed = -HairpinCount(0, scoring.strandWindow, scoring.hairpinWindow);
   return "Record " + std::to_string(recordNumber) + " not scored: its " + std::to_string(length) +
          " residues are fewer than the " + std::to_string(needed) +
          " that the strand and hairpin windows need";

@@ -102,7 +102,7 @@ int RunBatch(const BatchCommandOptions& options) {
   worker->setLoadFromFile(options.input);
   worker->setSaveToFile(options.output.empty() ? "-" : options.output);
 
-  ConsoleOperations console(stderr, options.quiet, ::isatty(STDERR_FILENO) == 1);
+  ConsoleJobOwner console(stderr, options.quiet, ::isatty(STDERR_FILENO) == 1);
   worker->SetOwner(&console, [](const std::function<void()>& fn) { fn(); });
   {
     InterruptGuard guard(worker.get());

@@ -36,30 +36,30 @@ std::string ProgressBarText(int done, int total, double seconds, int width) {
   return text;
 }
 
-ConsoleOperations::ConsoleOperations(std::FILE* err, bool quiet, bool terminal)
+ConsoleJobOwner::ConsoleJobOwner(std::FILE* err, bool quiet, bool terminal)
     : err_(err), quiet_(quiet), terminal_(terminal) {}
 
-void ConsoleOperations::WriteLine(const std::string& line) {
+void ConsoleJobOwner::WriteLine(const std::string& line) {
   ClearBar();
   std::fputs(line.c_str(), err_);
   std::fputc('\n', err_);
 }
 
-void ConsoleOperations::AppendLog(const std::string& line) {
+void ConsoleJobOwner::AppendLog(const std::string& line) {
   if (quiet_) return;
   Flush();
   WriteLine(line);
   std::fflush(err_);
 }
 
-void ConsoleOperations::ReplaceLastLog(const std::string& line) {
+void ConsoleJobOwner::ReplaceLastLog(const std::string& line) {
   if (quiet_) return;
   heldLine_ = line;
   lineHeld_ = true;
   if (std::chrono::steady_clock::now() - lastLineShown_ >= kHeldLineInterval) Flush();
 }
 
-void ConsoleOperations::Flush() {
+void ConsoleJobOwner::Flush() {
   if (!lineHeld_) return;
   lineHeld_ = false;
   lastLineShown_ = std::chrono::steady_clock::now();
@@ -73,25 +73,25 @@ void ConsoleOperations::Flush() {
   std::fflush(err_);
 }
 
-void ConsoleOperations::StartProgressTimer() {
+void ConsoleJobOwner::StartProgressTimer() {
   barActive_ = terminal_ && !quiet_;
   barStart_ = std::chrono::steady_clock::now();
   DrawBar();
 }
 
-void ConsoleOperations::StopProgressTimer() {
+void ConsoleJobOwner::StopProgressTimer() {
   ClearBar();
   barActive_ = false;
   std::fflush(err_);
 }
 
-void ConsoleOperations::ShowRecordsDone(int done, int total) {
+void ConsoleJobOwner::ShowRecordsDone(int done, int total) {
   done_ = done;
   total_ = total;
   DrawBar();
 }
 
-void ConsoleOperations::DrawBar() {
+void ConsoleJobOwner::DrawBar() {
   if (!barActive_) return;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - barStart_;
   std::fputs("\r\033[K", err_);
@@ -100,13 +100,13 @@ void ConsoleOperations::DrawBar() {
   std::fflush(err_);
 }
 
-void ConsoleOperations::ClearBar() {
+void ConsoleJobOwner::ClearBar() {
   if (!barDrawn_) return;
   std::fputs("\r\033[K", err_);
   barDrawn_ = false;
 }
 
-void ConsoleOperations::ReportFailure(const std::string& message) {
+void ConsoleJobOwner::ReportFailure(const std::string& message) {
   failed_ = true;
   Flush();
   ClearBar();
@@ -114,7 +114,7 @@ void ConsoleOperations::ReportFailure(const std::string& message) {
   PrintError("batch", message, err_);
 }
 
-std::string ConsoleOperations::FormatTimeOfDay(std::chrono::system_clock::time_point when) {
+std::string ConsoleJobOwner::FormatTimeOfDay(std::chrono::system_clock::time_point when) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
   std::tm local{};
   localtime_r(&seconds, &local);

@@ -11,10 +11,10 @@
 
 namespace draveth::cli {
 
-class ConsoleOperations final : public BatchWindowOperations {
+class ConsoleJobOwner final : public BatchJobOwner {
  public:
   // `err` receives the log; `quiet` drops the log and the bar but not the failure message.
-  ConsoleOperations(std::FILE* err, bool quiet, bool terminal);
+  ConsoleJobOwner(std::FILE* err, bool quiet, bool terminal);
 
   void AppendLog(const std::string& line) override;
   void ReplaceLastLog(const std::string& line) override;

@@ -140,7 +140,7 @@ NegativeHairpinCountError::NegativeHairpinCountError(std::size_t strandCount, in
                                                      int hairpinWindow)
     : std::range_error([&] {
         const auto length = static_cast<std::int64_t>(strandCount) + strandWindow;
-        const std::int64_t needed = 3 * static_cast<std::int64_t>(strandWindow) + hairpinWindow;
+        const std::int64_t needed = length - HairpinCount(length, strandWindow, hairpinWindow);
         return "sequence too short for these windows: " + std::to_string(length) +
                " residues, but strand window " + std::to_string(strandWindow) +
                " and hairpin window " + std::to_string(hairpinWindow) + " need at least " +
@@ -266,12 +266,12 @@ long double BarrelProbability(long double score) {
 
 std::string FormatScorePair(long double score, long double sd, std::string_view pairSeparator,
                             char decimalSeparator) {
-  const long double c = std::exp(-kLogisticSlope * (score - kLogisticMidpoint));
-  const long double p = 1.0L / (1.0L + c);
+  const long double p = BarrelProbability(score);
   std::string text =
       FormatFixed(p, 3, decimalSeparator) + " (" + FormatFixed(score, 0, decimalSeparator) + ")";
   if (sd >= 0) {
-    const long double e = sd * std::fabs(kLogisticSlope * c / ((c + 1.0L) * (c + 1.0L)));
+    // The slope of the logistic at the score, k c / (c + 1)^2, is k p (1 - p).
+    const long double e = sd * std::fabs(kLogisticSlope * p * (1.0L - p));
     text += pairSeparator;
     text += FormatFixed(e, 3, decimalSeparator) + " (" + FormatFixed(sd, 0, decimalSeparator) + ")";
   }

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cstdint>
 
+#include "core/scoring.hpp"
+#include "text/text_ops.hpp"
+
 namespace draveth {
 
 std::optional<std::string> HairpinWindowRefusal(int strandWindow, int hairpinWindow) {
@@ -13,7 +16,7 @@ std::optional<std::string> HairpinWindowRefusal(int strandWindow, int hairpinWin
 }
 
 void CheckHairpinCount(int length, int strandWindow, int hairpinWindow) {
-  const std::int64_t count = static_cast<std::int64_t>(length) - 3LL * strandWindow - hairpinWindow;
+  const std::int64_t count = HairpinCount(length, strandWindow, hairpinWindow);
   if (count >= 0) return;
   throw AnalysisSettingsError(
       "Hairpin turn window too large: a sequence of " + std::to_string(length) +
@@ -25,15 +28,7 @@ void CheckHairpinCount(int length, int strandWindow, int hairpinWindow) {
 std::optional<int> ParseIntegerText(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return std::nullopt;
-  }
-  if (text.empty()) return std::nullopt;
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  return ParseWholeNumber(text);
 }
 
 std::string NotAnIntegerMessage(std::string_view text) {

@@ -12,8 +12,10 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view phrase) {
   return ToUpperAscii(text).find(ToUpperAscii(phrase)) != std::string::npos;
 }
 
-// One sweep-until-quiet pass for one title phrase (see CleanSequenceText).
-void RemoveAccessionTitles(std::string& text, std::string_view phrase) {
+// Sweeps the text for one title phrase (any case) again and again until a sweep deletes
+// nothing (see CleanSequenceText). The batch scorer cuts its titles differently
+// (CutAccessionTitlesOnce in batch/records.cpp).
+void SweepAccessionTitle(std::string& text, std::string_view phrase) {
   const std::size_t k = phrase.size();
   std::size_t pos = 1;
   bool deletedThisSweep = false;
@@ -53,8 +55,8 @@ std::string ExtractFastaDescriptor(std::string_view text) {
 
 std::string CleanSequenceText(std::string_view input) {
   std::string text(input);
-  RemoveAccessionTitles(text, "complete sequence");
-  RemoveAccessionTitles(text, "complete genome");
+  SweepAccessionTitle(text, "complete sequence");
+  SweepAccessionTitle(text, "complete genome");
   if (!text.empty()) {
     text = RemoveCharacter(RemoveCharacter(RemoveCharacter(text, ' '), '\r'), '\n');
   }
@@ -68,14 +70,6 @@ bool IsLettersOnly(std::string_view text) {
     if (!letter) return false;
   }
   return true;
-}
-
-std::size_t CharacterCount(std::string_view text) {
-  std::size_t count = 0;
-  for (const char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;  // not a continuation byte
-  }
-  return count;
 }
 
 SequenceInput PrepareSequenceInput(std::string_view joinedText) {
@@ -92,7 +86,7 @@ SequenceInput PrepareSequenceInput(std::string_view joinedText) {
     input.descriptor = RemoveCharacter(RemoveCharacter(input.descriptor, '\n'), '\r');
   }
   input.sequence = SubstituteAmbiguousResidues(ToUpperAscii(CleanSequenceText(text)));
-  input.length = CharacterCount(input.sequence);
+  input.length = Utf8CharacterCount(input.sequence);
   input.readable = IsLettersOnly(input.sequence) && input.length >= kMinSequenceLength &&
                    input.length <= kMaxSequenceLength;
   return input;

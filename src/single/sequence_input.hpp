@@ -37,9 +37,6 @@ std::string CleanSequenceText(std::string_view text);
 // True when the text is not empty and holds only the letters A-Z and a-z.
 bool IsLettersOnly(std::string_view text);
 
-// The number of characters (UTF-8 code points) of a text.
-std::size_t CharacterCount(std::string_view text);
-
 struct SequenceInput {
   std::string descriptor;  // shown as the FASTA descriptor
   std::string sequence;    // cleaned, upper-cased, substituted

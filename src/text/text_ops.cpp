@@ -1,5 +1,8 @@
 #include "text/text_ops.hpp"
 
+#include <algorithm>
+#include <charconv>
+
 namespace draveth {
 
 std::size_t CountOccurrences(std::string_view sub, std::string_view text) {
@@ -51,6 +54,21 @@ std::string ToUpperAscii(std::string_view text) {
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
   }
   return out;
+}
+
+std::size_t Utf8CharacterCount(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return !IsUtf8ContinuationByte(c); }));
+}
+
+std::optional<std::int32_t> ParseWholeNumber(std::string_view text) {
+  // from_chars takes a "-" but not a "+", and "+-5" is no number.
+  if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
 }
 
 }  // namespace draveth

@@ -1,8 +1,11 @@
-// Plain text routines with one meaning everywhere. Positions count characters from 1.
-// Standard library only, no Qt.
+// Plain text routines with one meaning everywhere. Positions are 1-based and count bytes
+// (a character outside ASCII takes several bytes of UTF-8); Utf8CharacterCount counts
+// characters. Standard library only, no Qt.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,5 +32,17 @@ std::string JoinWithLineEnds(const std::vector<std::string>& lines, std::string_
 
 // ASCII a..z to A..Z; every other byte unchanged.
 std::string ToUpperAscii(std::string_view text);
+
+// True for the bytes 0x80 .. 0xBF, which continue a UTF-8 character.
+constexpr bool IsUtf8ContinuationByte(char c) noexcept {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Number of UTF-8 characters in `text`: the bytes that do not continue a character.
+std::size_t Utf8CharacterCount(std::string_view text);
+
+// `text` as a 32-bit signed whole number: an optional "+" or "-", then decimal digits and
+// nothing else (no blanks). Nothing when it is not one or does not fit.
+std::optional<std::int32_t> ParseWholeNumber(std::string_view text);
 
 }  // namespace draveth

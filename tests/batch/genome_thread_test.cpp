@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using test_files::ReadBytes;
 
 // Records every operation as a short text, in order, and keeps the log as a window shows it.
-class RecordingOperations : public BatchWindowOperations {
+class RecordingOperations : public BatchJobOwner {
  public:
   std::vector<std::string> events;
   std::vector<std::string> log;

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace draveth {
 namespace {
 
@@ -42,6 +47,40 @@ TEST(JoinWithLineEnds, EndsEveryLineTheLastOneToo) {
 
 TEST(ToUpperAscii, ChangesOnlyAsciiLetters) {
   EXPECT_EQ(ToUpperAscii("acz-AZ 1\xC3\xA9"), "ACZ-AZ 1\xC3\xA9");
+}
+
+TEST(Utf8CharacterCount, CountsCharactersNotBytes) {
+  EXPECT_EQ(Utf8CharacterCount(""), 0u);
+  EXPECT_EQ(Utf8CharacterCount("abc"), 3u);
+  EXPECT_EQ(Utf8CharacterCount("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), 4u);  // a, é, €, emoji
+}
+
+struct WholeNumberCase {
+  std::string text;
+  std::optional<std::int32_t> value;
+};
+
+TEST(ParseWholeNumber, TakesOnlyASignAndDigits) {
+  for (const WholeNumberCase& c : std::vector<WholeNumberCase>{
+           {"10", 10},
+           {"+7", 7},
+           {"-7", -7},
+           {"007", 7},
+           {"2147483647", 2147483647},
+           {"-2147483648", -2147483647 - 1},
+           {"2147483648", std::nullopt},
+           {"", std::nullopt},
+           {"+", std::nullopt},
+           {"-", std::nullopt},
+           {"+-5", std::nullopt},
+           {"--5", std::nullopt},
+           {" 5", std::nullopt},
+           {"5 ", std::nullopt},
+           {"1.5", std::nullopt},
+           {"ten", std::nullopt},
+           {"0x10", std::nullopt}}) {
+    EXPECT_EQ(ParseWholeNumber(c.text), c.value) << "'" << c.text << "'";
+  }
 }
 
 }  // namespace

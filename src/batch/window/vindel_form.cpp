@@ -38,41 +38,41 @@ std::string ToFileName(const QString& name) {
 }  // namespace
 
 TForm1::TForm1(draveth::UserDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), FDialogs(dialogs) {
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), dialogs_(dialogs) {
   ui->setupUi(this);
   ApplyFormFonts(this);
   // A tool window of its own, also when a parent is given.
   setWindowFlag(Qt::Window);
 
-  FLoadTextDlg.defaultSuffix = QStringLiteral("txt");
-  FLoadTextDlg.nameFilters = {QStringLiteral("Text Files (*.txt)"),
+  loadTextDlg_.defaultSuffix = QStringLiteral("txt");
+  loadTextDlg_.nameFilters = {QStringLiteral("Text Files (*.txt)"),
                               QStringLiteral("All Files (*)")};
-  FSaveResultsTextDlg.defaultSuffix = QStringLiteral("txt");
-  FSaveResultsTextDlg.nameFilters = {QStringLiteral("Text (*.txt)")};
-  FSaveResultsTextDlg.confirmOverwrite = true;
-  FSaveResultsTextDlg.confirmCreate = true;
+  saveResultsTextDlg_.defaultSuffix = QStringLiteral("txt");
+  saveResultsTextDlg_.nameFilters = {QStringLiteral("Text (*.txt)")};
+  saveResultsTextDlg_.confirmOverwrite = true;
+  saveResultsTextDlg_.confirmCreate = true;
 
-  FProgressTimer.setInterval(1);
-  FProgressTimer.setTimerType(Qt::PreciseTimer);
+  progressTimer_.setInterval(1);
+  progressTimer_.setTimerType(Qt::PreciseTimer);
 
   connect(ui->btnLoad, &QPushButton::clicked, this, &TForm1::btnLoadClick);
   connect(ui->btnAnalyze, &QPushButton::clicked, this, &TForm1::btnAnalyzeClick);
   connect(ui->btnCancel, &QPushButton::clicked, this, &TForm1::btnCancelClick);
-  connect(&FProgressTimer, &QTimer::timeout, this, &TForm1::ProgressTimerTimer);
+  connect(&progressTimer_, &QTimer::timeout, this, &TForm1::ProgressTimerTimer);
   ui->memGenome->installEventFilter(this);
   ui->memLog->installEventFilter(this);
   FormCreate();
 }
 
 TForm1::~TForm1() {
-  FProgressTimer.stop();
-  for (const auto& job : FLiveJobs) job->Terminate();
+  progressTimer_.stop();
+  for (const auto& job : liveJobs_) job->Terminate();
   // A terminated job reports nothing more, but a report may already wait in UiThreadCall for
   // this thread. Such calls are dropped unrun, which releases the waiting job (the same for
   // a deferred error box). Dropping rather than serving them through processEvents also works
   // when the window is deleted from inside an event handler, where a nested event loop would
   // not deliver posted events.
-  for (const auto& job : FLiveJobs) {
+  for (const auto& job : liveJobs_) {
     do {
       QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     } while (!job->WaitFor(std::chrono::milliseconds(20)));
@@ -84,7 +84,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::btnLoadClick() {
-  const std::optional<QString> file = FDialogs.openFile(this, FLoadTextDlg);
+  const std::optional<QString> file = dialogs_.openFile(this, loadTextDlg_);
   if (file) {
     ui->memGenome->clear();
     ui->edtFileName->setText(*file);
@@ -96,12 +96,12 @@ void TForm1::btnLoadClick() {
 void TForm1::btnAnalyzeClick() {
   const std::int32_t strandWindow = WholeNumberOr(ui->edtBSWindow->text(), 0);
   if (!StrandWindowValid(strandWindow)) {
-    FDialogs.information(this, Message(kStrandWindowInvalid));
+    dialogs_.information(this, Message(kStrandWindowInvalid));
     return;
   }
   const std::int32_t hairpinWindow = WholeNumberOr(ui->edtHPWidth->text(), 0);
   if (!HairpinWindowValid(hairpinWindow, strandWindow)) {
-    FDialogs.information(this, Message(kHairpinWindowInvalid));
+    dialogs_.information(this, Message(kHairpinWindowInvalid));
     return;
   }
   if (ui->memGenome->document()->isEmpty() && ui->edtFileName->text().isEmpty()) return;
@@ -113,7 +113,7 @@ void TForm1::btnAnalyzeClick() {
   const std::optional<std::int32_t> lengthLimit =
       LengthLimitFromText(ui->edtSeqLengthLimit->text().toStdString());
   if (!lengthLimit) {
-    FDialogs.information(this, Message(kLengthLimitInvalid));
+    dialogs_.information(this, Message(kLengthLimitInvalid));
     return;  // the prepared worker is dropped unstarted
   }
   worker->setMaxSequenceLength(*lengthLimit);
@@ -123,14 +123,14 @@ void TForm1::btnAnalyzeClick() {
   worker->setPreLoadedData(InputLines());
   worker->setLoadFromFile(ToFileName(ui->edtFileName->text()));
 
-  const std::optional<QString> resultsFile = FDialogs.saveFile(this, FSaveResultsTextDlg);
+  const std::optional<QString> resultsFile = dialogs_.saveFile(this, saveResultsTextDlg_);
   if (!resultsFile || resultsFile->isEmpty()) return;
 
   worker->setSaveToFile(ToFileName(*resultsFile));
-  FSaveResultsTextDlg.initialName.clear();
+  saveResultsTextDlg_.initialName.clear();
   worker->SetOwner(this, UiThreadCall());
   ForgetFinishedJobs();
-  FLiveJobs.push_back(worker);
+  liveJobs_.push_back(worker);
   FNewThread = worker;
   worker->Start();
   FAnalysisThreadStarted = true;
@@ -139,14 +139,9 @@ void TForm1::btnAnalyzeClick() {
 void TForm1::btnCancelClick() {
   if (!FAnalysisThreadStarted) return;
   if (FNewThread) FNewThread->Terminate();
-  StopProgressTimer();
-  ResetProgress();
+  ReturnToIdle();
   ui->memLog->appendPlainText(
       QStringLiteral("**Analysis Canceled %1**").arg(UiLongTime(QTime::currentTime())));
-  ui->btnCancel->setEnabled(false);
-  ui->btnAnalyze->setEnabled(true);
-  ui->btnLoad->setEnabled(true);
-  FAnalysisThreadStarted = false;
 }
 
 void TForm1::ProgressTimerTimer() {
@@ -194,14 +189,14 @@ SynchronousCall TForm1::UiThreadCall() {
 }
 
 void TForm1::ForgetFinishedJobs() {
-  std::erase_if(FLiveJobs, [](const std::shared_ptr<TGenomeThread>& job) {
+  std::erase_if(liveJobs_, [](const std::shared_ptr<TGenomeThread>& job) {
     return job->WaitFor(std::chrono::milliseconds(0));
   });
 }
 
 bool TForm1::JobThreadsActive() {
   ForgetFinishedJobs();
-  return !FLiveJobs.empty();
+  return !liveJobs_.empty();
 }
 
 void TForm1::AppendLog(const std::string& line) {
@@ -230,10 +225,10 @@ void TForm1::ResetProgress() {
   ui->ProgressBar->setValue(0);
 }
 void TForm1::StartProgressTimer() {
-  FProgressTimer.start();
+  progressTimer_.start();
 }
 void TForm1::StopProgressTimer() {
-  FProgressTimer.stop();
+  progressTimer_.stop();
 }
 void TForm1::ClearAnalysisRunning() {
   FAnalysisThreadStarted = false;
@@ -253,7 +248,7 @@ void TForm1::ReportFailure(const std::string& message) {
   const QString text = QString::fromStdString(message);
   ui->memLog->appendPlainText(QStringLiteral("**Analysis Failed** %1").arg(text));
   // The box waits for the user; the job's thread should not wait with it.
-  QTimer::singleShot(0, this, [this, text] { FDialogs.error(this, text); });
+  QTimer::singleShot(0, this, [this, text] { dialogs_.error(this, text); });
 }
 
 std::string TForm1::FormatTimeOfDay(std::chrono::system_clock::time_point when) {

@@ -21,7 +21,7 @@ class TForm1;
 
 namespace draveth {
 
-class TForm1 : public QWidget, private BatchWindowOperations {
+class TForm1 : public QWidget, private BatchJobOwner {
   Q_OBJECT
 
  public:
@@ -41,8 +41,8 @@ class TForm1 : public QWidget, private BatchWindowOperations {
   bool JobThreadsActive();
 
   // The file dialogs' settings (the open dialog and the results dialog).
-  const FileDialogOptions& LoadTextDlg() const { return FLoadTextDlg; }
-  const FileDialogOptions& SaveResultsTextDlg() const { return FSaveResultsTextDlg; }
+  const FileDialogOptions& LoadTextDlg() const { return loadTextDlg_; }
+  const FileDialogOptions& SaveResultsTextDlg() const { return saveResultsTextDlg_; }
 
   // Handlers, as the controls call them.
   void FormCreate();
@@ -55,13 +55,13 @@ class TForm1 : public QWidget, private BatchWindowOperations {
   bool memLogKeyDown(const QKeyEvent& event);
 
   // The activity bar's timer (1 ms), for observers.
-  const QTimer& ProgressTimer() const { return FProgressTimer; }
+  const QTimer& ProgressTimer() const { return progressTimer_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // BatchWindowOperations: the job's reports, on the user-interface thread.
+  // BatchJobOwner: the job's reports, on the user-interface thread.
   void AppendLog(const std::string& line) override;
   void ReplaceLastLog(const std::string& line) override;
   void SetAnalyzeEnabled(bool enabled) override;
@@ -83,15 +83,15 @@ class TForm1 : public QWidget, private BatchWindowOperations {
   void ForgetFinishedJobs();
 
   std::unique_ptr<Ui::TForm1> ui;
-  UserDialogs& FDialogs;
-  FileDialogOptions FLoadTextDlg;
-  FileDialogOptions FSaveResultsTextDlg;
-  QTimer FProgressTimer;
+  UserDialogs& dialogs_;
+  FileDialogOptions loadTextDlg_;
+  FileDialogOptions saveResultsTextDlg_;
+  QTimer progressTimer_;
   bool FAnalysisThreadStarted = false;
   std::shared_ptr<TGenomeThread> FNewThread;
   // Every started job whose thread may still call back, the cancelled ones included: all of
   // them must have let go of the window before it is destroyed.
-  std::vector<std::shared_ptr<TGenomeThread>> FLiveJobs;
+  std::vector<std::shared_ptr<TGenomeThread>> liveJobs_;
 };
 
 }  // namespace draveth

@@ -19,9 +19,6 @@ constexpr long double kLabelStep = 52.2L;  // six score units on the axis scale
 constexpr int kResiduesPerGridline = 50;
 const QPoint kTitlePlace(427, 6);
 
-const QColor kStrandBlue(0, 0, 255);
-const QColor kHairpinGreen(0, 128, 0);
-
 void DrawLine(QPainter& painter, int x1, int y1, int x2, int y2) {
   painter.drawLine(QPoint(x1, y1), QPoint(x2, y2));
 }

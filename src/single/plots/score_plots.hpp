@@ -9,12 +9,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <span>
 
 #include "single/plot_geometry.hpp"
 
 namespace draveth::plots {
+
+// The colour of the strand curve and of the hairpin curve; the window shows each pane's
+// settings and scores in the same colour.
+inline const QColor kStrandBlue(0, 0, 255);
+inline const QColor kHairpinGreen(0, 128, 0);
 
 inline constexpr int kCompositeWidth = 560;
 inline constexpr int kCompositeHeight = 350;

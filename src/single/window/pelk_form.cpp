@@ -25,10 +25,9 @@
 #include "single/window/plot_image_view.hpp"
 #include "ui_pelk_form.h"
 
+namespace draveth {
 namespace {
 
-const QColor kBlue(0, 0, 255);
-const QColor kGreen(0, 128, 0);
 const QColor kNavy(0, 0, 128);
 const QColor kPurple(128, 0, 128);
 
@@ -99,12 +98,12 @@ void TPelkForm::ApplyFontsAndColours() {
   ui->lblLoadFile->setFont(link);
 
   SetTextColour(*ui->lblLoadFile, kNavy);
-  SetTextColour(*ui->lblBSWindow, kBlue);
-  SetTextColour(*ui->edtBSWindow, kBlue);
-  SetTextColour(*ui->lblHPWindow, kGreen);
-  SetTextColour(*ui->edtHPWindow, kGreen);
-  SetTextColour(*ui->memBSScore, kBlue);
-  SetTextColour(*ui->memHPScore, kGreen);
+  SetTextColour(*ui->lblBSWindow, plots::kStrandBlue);
+  SetTextColour(*ui->edtBSWindow, plots::kStrandBlue);
+  SetTextColour(*ui->lblHPWindow, plots::kHairpinGreen);
+  SetTextColour(*ui->edtHPWindow, plots::kHairpinGreen);
+  SetTextColour(*ui->memBSScore, plots::kStrandBlue);
+  SetTextColour(*ui->memHPScore, plots::kHairpinGreen);
   for (QWidget* box :
        std::initializer_list<QWidget*>{ui->memBSScore, ui->memHPScore, ui->memBBScoreOutput}) {
     SetTooltipBackground(*box);
@@ -253,11 +252,11 @@ void TPelkForm::lblLoadFileMouseLeave() {
 }
 
 void TPelkForm::imgPlotArea1MouseMove(QPoint position) {
-  ShowCursorReadout(*ui->imgPlotArea1, kBlue, position);
+  ShowCursorReadout(*ui->imgPlotArea1, plots::kStrandBlue, position);
 }
 
 void TPelkForm::imgPlotArea2MouseMove(QPoint position) {
-  ShowCursorReadout(*ui->imgPlotArea2, kGreen, position);
+  ShowCursorReadout(*ui->imgPlotArea2, plots::kHairpinGreen, position);
 }
 
 void TPelkForm::ShowCursorReadout(draveth::PlotImageView& pane, const QColor& colour,
@@ -350,3 +349,5 @@ bool TPelkForm::memBSScoreKeyDown(const QKeyEvent& key) {
 bool TPelkForm::memHPScoreKeyDown(const QKeyEvent& key) {
   return draveth::SelectAllOnCtrlA(*ui->memHPScore, key);
 }
+
+}  // namespace draveth

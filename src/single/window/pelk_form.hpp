@@ -22,9 +22,9 @@ class TPelkForm;
 }
 
 namespace draveth {
+
 class UserDialogs;
 class PlotImageView;
-}  // namespace draveth
 
 class TPelkForm : public QWidget {
   Q_OBJECT
@@ -77,3 +77,5 @@ class TPelkForm : public QWidget {
   QImage composite_;
   QString lastSaveName_;
 };
+
+}  // namespace draveth

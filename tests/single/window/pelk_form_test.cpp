@@ -22,6 +22,7 @@
 #include "single/window/plot_image_view.hpp"
 #include "support/scripted_dialogs.hpp"
 
+using draveth::TPelkForm;
 using draveth::testing::DialogKind;
 using draveth::testing::ScriptedDialogs;
 
