@@ -1,9 +1,9 @@
 #include "batch/batch_settings.hpp"
 
-#include "text/text_ops.hpp"
-
 #include <charconv>
 #include <limits>
+
+#include "text/text_ops.hpp"
 
 namespace draveth {
 

@@ -163,9 +163,7 @@ void TGenomeThread::OnRowDone(std::int32_t index, const std::string& note) {
   const auto now = std::chrono::steady_clock::now();
   if (done == FGeneTotal || now - FLastShownDone >= kRecordsDoneInterval) {
     FLastShownDone = now;
-    Report([done, total = FGeneTotal](BatchJobOwner& ops) {
-      ops.ShowRecordsDone(done, total);
-    });
+    Report([done, total = FGeneTotal](BatchJobOwner& ops) { ops.ShowRecordsDone(done, total); });
   }
 }
 

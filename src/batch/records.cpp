@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "text/text_ops.hpp"
 #include "core/residues.hpp"
+#include "text/text_ops.hpp"
 
 namespace draveth {
 
@@ -93,8 +93,10 @@ std::string ExtractName(std::string_view header) {
   if (barByte == 0) return " ";
   const std::size_t openByte = LastOccurrence("[", header);
   const auto bar = static_cast<std::int64_t>(Utf8CharacterCount(header.substr(0, barByte - 1)) + 1);
-  const auto open = openByte == 0 ? std::int64_t{0}
-                                  : static_cast<std::int64_t>(Utf8CharacterCount(header.substr(0, openByte - 1)) + 1);
+  const auto open =
+      openByte == 0
+          ? std::int64_t{0}
+          : static_cast<std::int64_t>(Utf8CharacterCount(header.substr(0, openByte - 1)) + 1);
   const std::int64_t count = open - bar - 3;
   if (count <= 0) return Quoted("");
   return Quoted(

@@ -125,8 +125,7 @@ int RunAnalyze(const AnalyzeCommandOptions& options) {
 CommandRunner AddAnalyzeCommand(CLI::App& app) {
   auto options = std::make_shared<AnalyzeCommandOptions>();
   CLI::App* command = app.add_subcommand(
-      kName,
-      "Analyse one protein sequence: barrel score, randomized test, hairpin turns, helices");
+      kName, "Analyse one protein sequence: barrel score, randomized test, hairpin turns, helices");
   command->add_option("INPUT", options->input, "Sequence file (plain or FASTA), - for stdin")
       ->required();
   command->add_option("--strand-window", options->strandWindow, "Beta-strand window, 7 to 19")

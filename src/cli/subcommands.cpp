@@ -13,6 +13,8 @@ constexpr std::array kSubcommands{
 
 }  // namespace
 
-std::span<const Subcommand> Subcommands() { return kSubcommands; }
+std::span<const Subcommand> Subcommands() {
+  return kSubcommands;
+}
 
 }  // namespace draveth::cli

@@ -16,8 +16,8 @@ namespace draveth::cli {
 using CommandRunner = std::function<int()>;
 
 struct Subcommand {
-  const char* name;                  // as typed: `draveth <name> ...`
-  CommandRunner (*add)(CLI::App&);   // adds the subcommand `name` to the parser
+  const char* name;                 // as typed: `draveth <name> ...`
+  CommandRunner (*add)(CLI::App&);  // adds the subcommand `name` to the parser
 };
 
 // Every subcommand, in the order the help lists them.

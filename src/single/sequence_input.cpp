@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "text/text_ops.hpp"
 #include "core/residues.hpp"
+#include "text/text_ops.hpp"
 
 namespace draveth {
 namespace {

@@ -35,13 +35,12 @@ struct HelpCase {
 };
 
 TEST(CommandLine, HelpShowsEachDefault) {
-  for (const HelpCase& c :
-       {HelpCase{"analyze",
-                 {"--strand-window", "(default 10)", "--hairpin-window", "(default 5)",
-                  "--abundances", "(default CISA)", "--plot"}},
-        HelpCase{"batch",
-                 {"(default 10)", "(default 5)", "(default CISA)", "(default genbank)",
-                  "(default 4000)", "(default off)"}}}) {
+  for (const HelpCase& c : {HelpCase{"analyze",
+                                     {"--strand-window", "(default 10)", "--hairpin-window",
+                                      "(default 5)", "--abundances", "(default CISA)", "--plot"}},
+                            HelpCase{"batch",
+                                     {"(default 10)", "(default 5)", "(default CISA)",
+                                      "(default genbank)", "(default 4000)", "(default off)"}}}) {
     SCOPED_TRACE(c.subcommand);
     const ProgramRun run = Draveth({c.subcommand, "--help"});
     EXPECT_EQ(run.exitCode, 0);

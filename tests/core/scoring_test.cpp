@@ -5,9 +5,9 @@
 #include <cmath>
 #include <random>
 
-#include "support/example_sequences.hpp"
 #include "core/residues.hpp"
 #include "core/rounding.hpp"
+#include "support/example_sequences.hpp"
 
 namespace draveth {
 namespace {

@@ -53,7 +53,9 @@ DravethProcess::~DravethProcess() {
   ::waitpid(pid_, &status_, 0);
 }
 
-std::string DravethProcess::ErrorSoFar() const { return ReadBytes(capture_.path() / "stderr"); }
+std::string DravethProcess::ErrorSoFar() const {
+  return ReadBytes(capture_.path() / "stderr");
+}
 
 bool DravethProcess::Running() {
   if (ended_) return false;
@@ -61,7 +63,9 @@ bool DravethProcess::Running() {
   return !ended_;
 }
 
-void DravethProcess::Signal(int signalNumber) const { ::kill(pid_, signalNumber); }
+void DravethProcess::Signal(int signalNumber) const {
+  ::kill(pid_, signalNumber);
+}
 
 ProgramRun DravethProcess::Wait() {
   if (!ended_) {
@@ -75,7 +79,9 @@ ProgramRun DravethProcess::Wait() {
   return run;
 }
 
-ProgramRun RunDraveth(const DravethCall& call) { return DravethProcess(call).Wait(); }
+ProgramRun RunDraveth(const DravethCall& call) {
+  return DravethProcess(call).Wait();
+}
 
 std::vector<std::string> ShellWords(const std::string& line) {
   std::vector<std::string> words;

@@ -61,24 +61,23 @@ struct WholeNumberCase {
 };
 
 TEST(ParseWholeNumber, TakesOnlyASignAndDigits) {
-  for (const WholeNumberCase& c : std::vector<WholeNumberCase>{
-           {"10", 10},
-           {"+7", 7},
-           {"-7", -7},
-           {"007", 7},
-           {"2147483647", 2147483647},
-           {"-2147483648", -2147483647 - 1},
-           {"2147483648", std::nullopt},
-           {"", std::nullopt},
-           {"+", std::nullopt},
-           {"-", std::nullopt},
-           {"+-5", std::nullopt},
-           {"--5", std::nullopt},
-           {" 5", std::nullopt},
-           {"5 ", std::nullopt},
-           {"1.5", std::nullopt},
-           {"ten", std::nullopt},
-           {"0x10", std::nullopt}}) {
+  for (const WholeNumberCase& c : std::vector<WholeNumberCase>{{"10", 10},
+                                                               {"+7", 7},
+                                                               {"-7", -7},
+                                                               {"007", 7},
+                                                               {"2147483647", 2147483647},
+                                                               {"-2147483648", -2147483647 - 1},
+                                                               {"2147483648", std::nullopt},
+                                                               {"", std::nullopt},
+                                                               {"+", std::nullopt},
+                                                               {"-", std::nullopt},
+                                                               {"+-5", std::nullopt},
+                                                               {"--5", std::nullopt},
+                                                               {" 5", std::nullopt},
+                                                               {"5 ", std::nullopt},
+                                                               {"1.5", std::nullopt},
+                                                               {"ten", std::nullopt},
+                                                               {"0x10", std::nullopt}}) {
     EXPECT_EQ(ParseWholeNumber(c.text), c.value) << "'" << c.text << "'";
   }
 }

@@ -12,6 +12,7 @@
 
 #include "batch/batch_settings.hpp"
 #include "ui/form_fonts.hpp"
+#include "ui/qt_text.hpp"
 #include "ui/select_all_key.hpp"
 #include "ui/ui_locale.hpp"
 #include "ui_vindel_form.h"
@@ -24,15 +25,7 @@ constexpr int kProgressStep = 7;
 
 // The box's text as a whole number by the same rule as the command line's settings.
 std::int32_t WholeNumberOr(const QString& text, std::int32_t fallback) {
-  return ReadWholeNumber(text.toStdString(), fallback);
-}
-
-QString Message(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string ToFileName(const QString& name) {
-  return QFile::encodeName(name).toStdString();
+  return ReadWholeNumber(ToStdText(text), fallback);
 }
 
 }  // namespace
@@ -96,12 +89,12 @@ void TForm1::btnLoadClick() {
 void TForm1::btnAnalyzeClick() {
   const std::int32_t strandWindow = WholeNumberOr(ui->edtBSWindow->text(), 0);
   if (!StrandWindowValid(strandWindow)) {
-    dialogs_.information(this, Message(kStrandWindowInvalid));
+    dialogs_.information(this, ToQString(kStrandWindowInvalid));
     return;
   }
   const std::int32_t hairpinWindow = WholeNumberOr(ui->edtHPWidth->text(), 0);
   if (!HairpinWindowValid(hairpinWindow, strandWindow)) {
-    dialogs_.information(this, Message(kHairpinWindowInvalid));
+    dialogs_.information(this, ToQString(kHairpinWindowInvalid));
     return;
   }
   if (ui->memGenome->document()->isEmpty() && ui->edtFileName->text().isEmpty()) return;
@@ -111,9 +104,9 @@ void TForm1::btnAnalyzeClick() {
   worker->setSequenceListSource(ui->rbGenBank->isChecked());
 
   const std::optional<std::int32_t> lengthLimit =
-      LengthLimitFromText(ui->edtSeqLengthLimit->text().toStdString());
+      LengthLimitFromText(ToStdText(ui->edtSeqLengthLimit->text()));
   if (!lengthLimit) {
-    dialogs_.information(this, Message(kLengthLimitInvalid));
+    dialogs_.information(this, ToQString(kLengthLimitInvalid));
     return;  // the prepared worker is dropped unstarted
   }
   worker->setMaxSequenceLength(*lengthLimit);
@@ -175,7 +168,7 @@ std::vector<std::string> TForm1::InputLines() const {
   if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
   const QStringList parts = text.split(QLatin1Char('\n'));
   lines.reserve(static_cast<std::size_t>(parts.size()));
-  for (const QString& line : parts) lines.push_back(line.toStdString());
+  for (const QString& line : parts) lines.push_back(ToStdText(line));
   return lines;
 }
 
@@ -200,13 +193,13 @@ bool TForm1::JobThreadsActive() {
 }
 
 void TForm1::AppendLog(const std::string& line) {
-  ui->memLog->appendPlainText(QString::fromStdString(line));
+  ui->memLog->appendPlainText(ToQString(line));
 }
 
 void TForm1::ReplaceLastLog(const std::string& line) {
   QTextCursor cursor(ui->memLog->document()->lastBlock());
   cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-  cursor.insertText(QString::fromStdString(line));
+  cursor.insertText(ToQString(line));
 }
 
 void TForm1::SetAnalyzeEnabled(bool enabled) {
@@ -245,7 +238,7 @@ void TForm1::ReturnToIdle() {
 
 void TForm1::ReportFailure(const std::string& message) {
   ReturnToIdle();
-  const QString text = QString::fromStdString(message);
+  const QString text = ToQString(message);
   ui->memLog->appendPlainText(QStringLiteral("**Analysis Failed** %1").arg(text));
   // The box waits for the user; the job's thread should not wait with it.
   QTimer::singleShot(0, this, [this, text] { dialogs_.error(this, text); });
@@ -253,7 +246,7 @@ void TForm1::ReportFailure(const std::string& message) {
 
 std::string TForm1::FormatTimeOfDay(std::chrono::system_clock::time_point when) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch());
-  return UiLongTime(QDateTime::fromMSecsSinceEpoch(ms.count()).time()).toStdString();
+  return ToStdText(UiLongTime(QDateTime::fromMSecsSinceEpoch(ms.count()).time()));
 }
 
 char TForm1::DecimalSeparator() {

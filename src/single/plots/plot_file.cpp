@@ -3,9 +3,9 @@
 #include <QBuffer>
 #include <QIODevice>
 
+#include "single/plots/bmp_encoding.hpp"
 #include "text/text_file.hpp"
 #include "text/text_ops.hpp"
-#include "single/plots/score_plots.hpp"
 
 namespace draveth::plots {
 

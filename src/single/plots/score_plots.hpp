@@ -51,8 +51,4 @@ QImage RenderAnalysisComposite(int length, std::span<const PlotPoint> strandPoin
                                std::span<const PlotPoint> hairpinPoints, long double barrelScore,
                                char decimalSeparator);
 
-// An uncompressed 24-bit BMP file of `image` (bottom-up rows, 96 dpi). A null image gives an
-// empty array.
-QByteArray EncodeBmp(const QImage& image);
-
 }  // namespace draveth::plots

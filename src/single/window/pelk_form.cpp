@@ -12,17 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "ui/form_fonts.hpp"
-#include "ui/select_all_key.hpp"
-#include "text/text_file.hpp"
-#include "ui/ui_locale.hpp"
-#include "ui/user_dialogs.hpp"
 #include "single/analysis_settings.hpp"
 #include "single/plot_geometry.hpp"
+#include "single/plots/bmp_encoding.hpp"
 #include "single/plots/score_plots.hpp"
 #include "single/sequence_analysis.hpp"
 #include "single/sequence_input.hpp"
 #include "single/window/plot_image_view.hpp"
+#include "text/text_file.hpp"
+#include "ui/form_fonts.hpp"
+#include "ui/qt_text.hpp"
+#include "ui/select_all_key.hpp"
+#include "ui/ui_locale.hpp"
+#include "ui/user_dialogs.hpp"
 #include "ui_pelk_form.h"
 
 namespace draveth {
@@ -44,17 +46,10 @@ void SetTooltipBackground(QWidget& widget) {
   widget.setPalette(palette);
 }
 
-std::string ToStd(const QString& text) {
-  return text.toStdString();
-}
-QString ToQt(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
 QString JoinLines(const std::vector<std::string>& lines) {
   QStringList list;
   list.reserve(static_cast<qsizetype>(lines.size()));
-  for (const std::string& line : lines) list.append(ToQt(line));
+  for (const std::string& line : lines) list.append(ToQString(line));
   return list.join(QLatin1Char('\n'));
 }
 
@@ -63,7 +58,7 @@ std::string JoinedBoxText(const QPlainTextEdit& box) {
   const QString text = box.toPlainText();
   if (text.isEmpty()) return {};
   std::vector<std::string> lines;
-  for (const QString& line : text.split(QLatin1Char('\n'))) lines.push_back(ToStd(line));
+  for (const QString& line : text.split(QLatin1Char('\n'))) lines.push_back(ToStdText(line));
   return draveth::JoinInputLines(lines);
 }
 
@@ -143,9 +138,9 @@ void TPelkForm::btnAnalyzeClick() {
     return;
   }
   // A hairpin window below -W cannot be scored at all: refuse it before anything changes.
-  if (const auto hairpin = draveth::ParseIntegerText(ToStd(ui->edtHPWindow->text()))) {
+  if (const auto hairpin = draveth::ParseIntegerText(ToStdText(ui->edtHPWindow->text()))) {
     if (auto refusal = draveth::HairpinWindowRefusal(*strandWindow, *hairpin)) {
-      dialogs_.information(this, ToQt(*refusal));
+      dialogs_.information(this, ToQString(*refusal));
       return;
     }
   }
@@ -174,8 +169,8 @@ void TPelkForm::ClearOutputs() {
 
 bool TPelkForm::AnalyzeSequence(const std::string& joinedText) {
   const draveth::SequenceInput input = draveth::PrepareSequenceInput(joinedText);
-  ui->edtSeqName->setText(ToQt(input.descriptor));
-  ui->memSeqOut->setPlainText(ToQt(input.sequence));
+  ui->edtSeqName->setText(ToQString(input.descriptor));
+  ui->memSeqOut->setPlainText(ToQString(input.sequence));
   ui->edtSeqLength->setText(QString::number(input.length));
   if (!input.readable) {
     ui->memSeqOut->setPlainText(QString::fromLatin1(draveth::kUnreadableSequenceMessage));
@@ -193,11 +188,11 @@ bool TPelkForm::AnalyzeSequence(const std::string& joinedText) {
   try {
     analysis = draveth::AnalyzeSequence(input.sequence, *settings, separator);
   } catch (const std::exception& error) {
-    dialogs_.error(this, ToQt(error.what()));
+    dialogs_.error(this, ToQString(error.what()));
     return false;
   }
   for (const std::string& line : analysis.report) {
-    ui->memBBScoreOutput->appendPlainText(ToQt(line));
+    ui->memBBScoreOutput->appendPlainText(ToQString(line));
   }
   draveth::plots::DrawScoreCurves(pane1_, pane2_, analysis.strandPoints, analysis.hairpinPoints,
                                   analysis.barrelScore, separator);
@@ -208,9 +203,9 @@ bool TPelkForm::AnalyzeSequence(const std::string& joinedText) {
 }
 
 std::optional<int> TPelkForm::ReadWholeNumberBox(const QLineEdit& box) {
-  const std::string text = ToStd(box.text());
+  const std::string text = ToStdText(box.text());
   const std::optional<int> value = draveth::ParseIntegerText(text);
-  if (!value) dialogs_.error(this, ToQt(draveth::NotAnIntegerMessage(text)));
+  if (!value) dialogs_.error(this, ToQString(draveth::NotAnIntegerMessage(text)));
   return value;
 }
 
@@ -220,7 +215,7 @@ std::optional<draveth::AnalysisSettings> TPelkForm::ReadAnalysisSettings() {
   draveth::AnalysisSettings settings;
   // The click has accepted the strand window text.
   settings.strandWindow =
-      draveth::ParseIntegerText(ToStd(ui->edtBSWindow->text())).value_or(settings.strandWindow);
+      draveth::ParseIntegerText(ToStdText(ui->edtBSWindow->text())).value_or(settings.strandWindow);
   settings.hairpinWindow = *hairpinWindow;
   settings.useCisa = ui->rbCisa->isChecked();
   return settings;
@@ -237,9 +232,9 @@ void TPelkForm::lblLoadFileClick() {
   const QString fileName = ui->edtFileName->text();
   if (fileName.isEmpty()) return;
   try {
-    ui->Sequence->setPlainText(JoinLines(draveth::ReadTextLines(ToStd(fileName))));
+    ui->Sequence->setPlainText(JoinLines(draveth::ReadTextLines(ToFileName(fileName))));
   } catch (const draveth::TextFileError& error) {
-    dialogs_.error(this, ToQt(error.what()));
+    dialogs_.error(this, ToQString(error.what()));
   }
 }
 
@@ -261,7 +256,7 @@ void TPelkForm::imgPlotArea2MouseMove(QPoint position) {
 
 void TPelkForm::ShowCursorReadout(draveth::PlotImageView& pane, const QColor& colour,
                                   QPoint position) {
-  const std::string sequence = draveth::CleanSequenceText(ToStd(ui->memSeqOut->toPlainText()));
+  const std::string sequence = draveth::CleanSequenceText(ToStdText(ui->memSeqOut->toPlainText()));
   const std::optional<int> strandWindow = ReadWholeNumberBox(*ui->edtBSWindow);
   if (!strandWindow) return;
   if (!draveth::IsLettersOnly(sequence)) return;
@@ -270,7 +265,7 @@ void TPelkForm::ShowCursorReadout(draveth::PlotImageView& pane, const QColor& co
   SetTextColour(*ui->edtCursorPos, colour);
   ui->edtCursorPos->setText(QString::number(readout.residueNumber));
   SetTextColour(*ui->edtSeqWindow, colour);
-  ui->edtSeqWindow->setText(ToQt(readout.window));
+  ui->edtSeqWindow->setText(ToQString(readout.window));
 }
 
 void TPelkForm::btnCopyPlotsClick() {
@@ -295,9 +290,9 @@ void TPelkForm::btnSavePlotsClick() {
   lastSaveName_ = *chosen;
   const QByteArray bytes = draveth::plots::EncodeBmp(composite_);
   try {
-    draveth::WriteFileBytes(ToStd(*chosen), std::string_view(bytes.constData(), bytes.size()));
+    draveth::WriteFileBytes(ToFileName(*chosen), std::string_view(bytes.constData(), bytes.size()));
   } catch (const draveth::TextFileError& error) {
-    dialogs_.error(this, ToQt(error.what()));
+    dialogs_.error(this, ToQString(error.what()));
   }
 }
 

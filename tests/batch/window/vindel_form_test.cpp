@@ -17,10 +17,10 @@
 #include <QTextBlock>
 #include <memory>
 
-#include "text/text_file.hpp"
 #include "fonts/tahoma_font.hpp"
 #include "support/find_control.hpp"
 #include "support/scripted_dialogs.hpp"
+#include "text/text_file.hpp"
 
 using draveth::TForm1;
 using draveth::testing::DialogKind;

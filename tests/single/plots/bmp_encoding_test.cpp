@@ -1,5 +1,7 @@
 // The BMP bytes the Save button and the command line write: header fields, an uncompressed
 // bottom-up pixel array, and a file that reads back pixel for pixel.
+#include "single/plots/bmp_encoding.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -8,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "text/text_file.hpp"
 #include "single/plots/score_plots.hpp"
+#include "text/text_file.hpp"
 
 namespace draveth::plots {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "support/pixel_probe.hpp"
 #include "single/plots/score_plots.hpp"
+#include "support/pixel_probe.hpp"
 
 namespace draveth::plots {
 namespace {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "single/plots/bmp_encoding.hpp"
 #include "single/plots/score_plots.hpp"
 
 namespace draveth::plots {
