@@ -18,6 +18,16 @@ QMessageBox::StandardButton ShowBox(QWidget* parent, QMessageBox::Icon icon, con
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+// Gives `dialog` the filters, default suffix and first name of `dialogOptions`, runs it and
+// returns the file chosen; nothing when the user cancels.
+std::optional<QString> RunFileDialog(QFileDialog& dialog, const FileDialogOptions& dialogOptions) {
+  dialog.setNameFilters(dialogOptions.nameFilters);
+  dialog.setDefaultSuffix(dialogOptions.defaultSuffix);
+  if (!dialogOptions.initialName.isEmpty()) dialog.selectFile(dialogOptions.initialName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
+}
+
 }  // namespace
 
 void QtUserDialogs::information(QWidget* parent, const QString& text) {
@@ -40,11 +50,7 @@ std::optional<QString> QtUserDialogs::openFile(QWidget* parent,
   QFileDialog dialog(parent, dialogOptions.title);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilters(dialogOptions.nameFilters);
-  dialog.setDefaultSuffix(dialogOptions.defaultSuffix);
-  if (!dialogOptions.initialName.isEmpty()) dialog.selectFile(dialogOptions.initialName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().front();
+  return RunFileDialog(dialog, dialogOptions);
 }
 
 std::optional<QString> QtUserDialogs::saveFile(QWidget* parent,
@@ -52,12 +58,10 @@ std::optional<QString> QtUserDialogs::saveFile(QWidget* parent,
   QFileDialog dialog(parent, dialogOptions.title);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilters(dialogOptions.nameFilters);
-  dialog.setDefaultSuffix(dialogOptions.defaultSuffix);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !dialogOptions.confirmOverwrite);
-  if (!dialogOptions.initialName.isEmpty()) dialog.selectFile(dialogOptions.initialName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  const QString chosen = dialog.selectedFiles().front();
+  const std::optional<QString> picked = RunFileDialog(dialog, dialogOptions);
+  if (!picked) return std::nullopt;
+  const QString chosen = *picked;
   if (dialogOptions.confirmCreate && !QFileInfo::exists(chosen) &&
       !askYesNo(
           parent,
