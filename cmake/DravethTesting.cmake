@@ -9,8 +9,7 @@ function(draveth_add_gtest name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_compile_definitions(${name} PRIVATE
-    DRAVETH_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-    DRAVETH_SHARED_DATA="${PROJECT_SOURCE_DIR}/../shared/data")
+    DRAVETH_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8")
 endfunction()
