@@ -239,11 +239,13 @@ TEST_F(CliBatchTest, HelpExplainsEveryOptionWithItsDefault) {
 // Ctrl+C while a long job runs: the job stops, nothing is written, the exit code says so.
 TEST_F(CliBatchTest, InterruptCancelsAndWritesNothing) {
   // Enough records for the randomized test on one thread to run far longer than the wait
-  // for its first log line.
-  constexpr int kRecords = 3000;
+  // for its first log line (seconds of work, even in a sanitizer build).
+  constexpr int kRecords = 2000;
   {
+    std::string sequence;
+    for (int i = 0; i < 20; ++i) sequence += Example100();  // 2000 residues
     std::ofstream input(dir_ / "long.fasta", std::ios::binary);
-    for (int i = 0; i < kRecords; ++i) input << ">record " << i << '\n' << Example100() << '\n';
+    for (int i = 0; i < kRecords; ++i) input << ">record " << i << '\n' << sequence << '\n';
   }
   DravethCall call;
   call.args = {"batch", "--mrs", "--threads", "1", "-o", "results.csv", "long.fasta"};
