@@ -1,6 +1,5 @@
 #include "batch/batch_settings.hpp"
 
-#include <charconv>
 #include <limits>
 
 #include "text/text_ops.hpp"

@@ -15,7 +15,8 @@ inline constexpr std::string_view kLengthLimitInvalid =
     "ERROR: Invalid sequence length value. Must be an integer.";
 
 // `text` as a 32-bit signed whole number (an optional "+" or "-", then decimal digits and
-// nothing else); `fallback` when it is not one, also when it does not fit.
+// nothing else); `fallback` when it is not one, also when it does not fit: ParseWholeNumber
+// with a fallback.
 std::int32_t ReadWholeNumber(std::string_view text, std::int32_t fallback);
 
 // Strand window W: 6 .. 20.

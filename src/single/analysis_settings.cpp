@@ -1,6 +1,5 @@
 #include "single/analysis_settings.hpp"
 
-#include <charconv>
 #include <cstdint>
 
 #include "core/scoring.hpp"

@@ -38,7 +38,7 @@ std::optional<std::string> HairpinWindowRefusal(int strandWindow, int hairpinWin
 void CheckHairpinCount(int length, int strandWindow, int hairpinWindow);
 
 // The whole decimal number in `text` (spaces around it and a sign allowed), or nothing when
-// the text is not one or does not fit in an int.
+// the text is not one or does not fit in an int: ParseWholeNumber after trimming the spaces.
 std::optional<int> ParseIntegerText(std::string_view text);
 
 // "'<text>' is not a valid integer value.": the conversion error of a window size box.
