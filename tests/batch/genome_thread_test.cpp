@@ -29,6 +29,7 @@ class RecordingOperations : public BatchJobOwner {
  public:
   std::vector<std::string> events;
   std::vector<std::string> log;
+  std::vector<std::string> recordsDone;  // "done/total" of each live count, kept apart from events
   std::function<void(const std::string&)> onEvent;
 
   void AppendLog(const std::string& line) override {
@@ -48,6 +49,9 @@ class RecordingOperations : public BatchJobOwner {
   void StopProgressTimer() override { Add("timer: stop"); }
   void ClearAnalysisRunning() override { Add("running: off"); }
   void ReportFailure(const std::string& message) override { Add("failure: " + message); }
+  void ShowRecordsDone(int done, int total) override {
+    recordsDone.push_back(std::to_string(done) + "/" + std::to_string(total));
+  }
   std::string FormatTimeOfDay(std::chrono::system_clock::time_point) override { return "T"; }
   char DecimalSeparator() override { return '.'; }
 
@@ -117,6 +121,15 @@ TEST_F(GenomeThreadTest, HeaderlessExampleWritesTwoLinesAndReportsInOrder) {
                                              "log: Data saved to: " + out.string(),
                                              "running: off"};
   EXPECT_EQ(ops_.events, expected);
+}
+
+// A job far shorter than the live count's interval still ends on done == total, so an owner's
+// count never stops short of the end.
+TEST_F(GenomeThreadTest, LiveCountEndsWithEveryRecordDone) {
+  auto worker = Job(SeveralRecords(5), dir_ / "results.csv");
+  Run(*worker);
+  ASSERT_FALSE(ops_.recordsDone.empty());
+  EXPECT_EQ(ops_.recordsDone.back(), "5/5");
 }
 
 class ProgressLine : public GenomeThreadTest, public ::testing::WithParamInterface<int> {};

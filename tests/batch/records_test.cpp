@@ -83,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "gi.16128008", "\"Escherichia coli K-12\"", "\"thr operon leader peptide\"",
                      "MKRISTTITTTITITTGNGAG"},
                     {"gi|2|ref|X| b [c]", "gi.2", "\"c\"", "\"b\"", "MM"}}},
+        // The organism is the last bracket group; earlier groups belong to the name.
+        RecordCase{"TwoBracketGroups",
+                   {">gi|5|ref|X| outer membrane porin [fragment] [Escherichia coli]", "mm"},
+                   true,
+                   {{"gi|5|ref|X| outer membrane porin [fragment] [Escherichia coli]", "gi.5",
+                     "\"Escherichia coli\"", "\"outer membrane porin [fragment]\"", "MM"}}},
         RecordCase{
             "ProteinDataBankHeader",
             {">101M:A|PDBID|CHAIN|SEQUENCE", "MVLSEGEWQLV"},

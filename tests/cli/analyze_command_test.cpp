@@ -81,6 +81,15 @@ TEST_F(AnalyzeCommand, SeededRunsRepeatAndStandardInputWorks) {
   EXPECT_EQ(first.out, second.out);
 }
 
+// The whole report of a seeded run, pinned: the seed's shuffles, their mean, deviation and the
+// P value must stay what they were when the file was made.
+TEST_F(AnalyzeCommand, SeededReportKeepsItsBytes) {
+  const std::string data = DRAVETH_TEST_DATA;
+  const RunResult run = Analyze("--seed 9 '" + data + "/single_p0a927.fasta'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, ReadFile(data + "/single_p0a927_seed9_report.txt"));
+}
+
 TEST_F(AnalyzeCommand, AblaColumnsAndFastaDescriptor) {
   const RunResult abla = Analyze("--abundances ABLA --seed 1 '" + kExample + "'");
   ASSERT_EQ(abla.exitCode, 0) << abla.err;

@@ -78,7 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
                       GoldenCase{"PdbHeadersAbla", "--source pdb --abundances ABLA",
                                  "batch_headers.fasta", "batch_headers_pdb_abla.csv"},
                       GoldenCase{"ChoicesIgnoreCase", "--source PDB --abundances abla",
-                                 "batch_headers.fasta", "batch_headers_pdb_abla.csv"}),
+                                 "batch_headers.fasta", "batch_headers_pdb_abla.csv"},
+                      // Seeded randomized columns, pinned: a seed keeps its meaning across
+                      // versions, and every record draws its own shuffles.
+                      GoldenCase{"SeededMrs", "--mrs --seed 7", "batch_tmb_mixed.fasta",
+                                 "batch_tmb_mixed_mrs_seed7.csv"},
+                      GoldenCase{"SeededMrsAblaOtherWindows",
+                                 "--mrs --seed 2026 --abundances ABLA --strand-window 12 "
+                                 "--hairpin-window -4 --threads 2",
+                                 "batch_tmb_mixed.fasta",
+                                 "batch_tmb_mixed_mrs_seed2026_abla_w12_h-4.csv"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(CliBatchTest, HeaderlessStandardInputGivesTwoLinesAndTheLog) {

@@ -29,6 +29,14 @@ TEST_P(Helices, CountsNegativeStretchesOfTheWindowSums) {
   EXPECT_EQ(CountPredictedHelices(GetParam().octanol), GetParam().helices);
 }
 
+// Alternating +1 and -1: any 18 neighbours sum to exactly 0, so only the nineteenth value of a
+// window makes its sum negative. A window one residue short would find no helix at all.
+TEST(HelixWindow, SpansNineteenResidues) {
+  std::vector<double> alternating(100);
+  for (std::size_t i = 0; i < alternating.size(); ++i) alternating[i] = i % 2 == 0 ? -1.0 : 1.0;
+  EXPECT_EQ(CountPredictedHelices(alternating), 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Helices,
     ::testing::Values(HelixCase{"NeverNegative", Octanol(100, {}), 0},

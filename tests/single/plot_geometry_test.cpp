@@ -58,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PointCase{"StrandFirst", false, 0, 0.0, 10, 5, 100, {19, 87}},
                       PointCase{"StrandLast", false, 89, 0.0, 10, 5, 100, {343, 87}},
                       PointCase{"StrandTwo", false, 0, 2.0, 10, 5, 100, {19, 67}},
+                      // (8.7 - 1.23) 10 = 74.7: the row is rounded, not truncated.
+                      PointCase{"StrandRowRounds", false, 0, 1.23, 10, 5, 100, {19, 75}},
                       PointCase{"StrandTopRow", false, 0, 8.7, 10, 5, 100, {19, 0}},
                       PointCase{"StrandBelowBaseline", false, 0, -1.3, 10, 5, 100, {19, 100}},
                       PointCase{"StrandAboveThePane", false, 0, 12.0, 10, 5, 100, {19, -33}},
