@@ -114,7 +114,7 @@ void TGenomeThread::ScoreAllRecords() {
   RecordScoring settings;
   settings.scoring = {FStrandWindowSize, FHairpinWindowSize, FUseCISA};
   settings.performMrs = FPerformMRS;
-  settings.genbankHeaders = FSeqSourceIsGenomic;
+  settings.headerStyle = FSeqSource;
   settings.maxLength = FMaxSeqLength;
   settings.mrsSeed = FMrsSeed;
 

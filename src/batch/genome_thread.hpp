@@ -50,6 +50,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/records.hpp"
+
 namespace draveth {
 
 // The owner of a batch job (the window, the CLI, a test): what the job's reports do to it.
@@ -114,9 +116,9 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   void setUseCISA(bool value) noexcept { FUseCISA = value; }
   bool PerformMRS() const noexcept { return FPerformMRS; }  // randomized-score test per record
   void setPerformMRS(bool value) noexcept { FPerformMRS = value; }
-  // true: GenBank headers, false: Protein Data Bank headers (only the Organism column).
-  bool SequenceListSource() const noexcept { return FSeqSourceIsGenomic; }
-  void setSequenceListSource(bool value) noexcept { FSeqSourceIsGenomic = value; }
+  // The header style the Organism and Name columns are read from (default GenBank).
+  HeaderStyle SequenceListSource() const noexcept { return FSeqSource; }
+  void setSequenceListSource(HeaderStyle value) noexcept { FSeqSource = value; }
   // Longest sequence scored (inclusive); longer ones get the default row. "No limit" is
   // INT32_MAX (the window maps 0 to it); a negative value scores nothing.
   std::int32_t MaxSequenceLength() const noexcept { return FMaxSeqLength; }
@@ -192,7 +194,7 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   int FHairpinWindowSize = 5;
   bool FUseCISA = true;
   bool FPerformMRS = false;
-  bool FSeqSourceIsGenomic = true;
+  HeaderStyle FSeqSource = HeaderStyle::GenBank;
   std::chrono::system_clock::time_point FStartTime;
   std::chrono::system_clock::time_point FRunTime;
   std::chrono::steady_clock::time_point FStartClock;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "batch/uniprot_header.hpp"
 #include "core/residues.hpp"
 #include "text/text_ops.hpp"
 
@@ -79,8 +80,12 @@ std::string ExtractGI(std::string_view header) {
   return field;
 }
 
-std::string ExtractOrganism(std::string_view header, bool genbank) {
-  if (!genbank) return Quoted(CharSlice(header, 1, 6));
+std::string ExtractOrganism(std::string_view header, HeaderStyle style) {
+  if (style == HeaderStyle::ProteinDataBank) return Quoted(CharSlice(header, 1, 6));
+  if (style == HeaderStyle::UniProt) {
+    const auto organism = UniProtOrganism(header);
+    return organism ? Quoted(*organism) : "Unidentified";
+  }
   const std::size_t open = LastOccurrence("[", header);
   const std::size_t close = LastOccurrence("]", header);
   // Both are ASCII, so a positive byte distance is a positive character distance.
@@ -88,8 +93,12 @@ std::string ExtractOrganism(std::string_view header, bool genbank) {
   return Quoted(header.substr(open, close - open - 1));
 }
 
-std::string ExtractName(std::string_view header) {
+std::string ExtractName(std::string_view header, HeaderStyle style) {
   const std::size_t barByte = LastOccurrence("|", header);
+  if (style == HeaderStyle::UniProt) {
+    if (const auto name = UniProtName(header)) return Quoted(*name);
+    return barByte == 0 ? " " : Quoted("");
+  }
   if (barByte == 0) return " ";
   const std::size_t openByte = LastOccurrence("[", header);
   const auto bar = static_cast<std::int64_t>(Utf8CharacterCount(header.substr(0, barByte - 1)) + 1);

@@ -14,6 +14,10 @@
 
 namespace draveth {
 
+// The header convention the Organism and Name columns are read from (the window's
+// "Sequence Source" group, the CLI's --source).
+enum class HeaderStyle { GenBank, ProteinDataBank, UniProt };
+
 // The header of a record that holds no ">".
 inline constexpr std::string_view kNoFastaDescriptor = "No FASTA descriptor";
 
@@ -35,15 +39,18 @@ std::string ExtractHeader(std::string& record);
 // there is no such text).
 std::string ExtractGI(std::string_view header);
 
-// GenBank headers (`genbank` true): the text between the last "[" and the last "]" in double
-// quotes, or "Unidentified" when there is no "[" or nothing between them. Protein Data Bank
-// headers: the first 6 characters of the header in double quotes.
-std::string ExtractOrganism(std::string_view header, bool genbank);
+// GenBank headers: the text between the last "[" and the last "]" in double quotes, or
+// "Unidentified" when there is no "[" or nothing between them. Protein Data Bank headers: the
+// first 6 characters of the header in double quotes. UniProt headers: the organism of a
+// UniProtKB or UniRef header (see uniprot_header.hpp) in double quotes, else "Unidentified".
+std::string ExtractOrganism(std::string_view header, HeaderStyle style);
 
-// " " when the header holds no "|"; else the text from the second character after the last
-// "|" through the second character before the last "[", in double quotes (`""` when that
-// text is empty, when there is no "[" or it stands too close to or before the last "|").
-std::string ExtractName(std::string_view header);
+// GenBank and Protein Data Bank headers: " " when the header holds no "|"; else the text from
+// the second character after the last "|" through the second character before the last "[",
+// in double quotes (`""` when that text is empty, when there is no "[" or it stands too close
+// to or before the last "|"). UniProt headers: the protein or cluster name in double quotes;
+// a header without one gets " " when it holds no "|", else `""`.
+std::string ExtractName(std::string_view header, HeaderStyle style);
 
 // On an upper-case record text: removes every accession title, i.e. from the "N" or "A"
 // before a "C_" (not at the very start) through the first "COMPLETE SEQUENCE" of the text

@@ -85,8 +85,8 @@ RecordRow BuildRecordRow(std::uint64_t recordNumber, std::string record,
   const std::string header = ExtractHeader(record);
   RecordRow result;
   result.row = std::to_string(recordNumber) + ',' + CsvPlainField(ExtractGI(header)) + ',' +
-               CsvQuotedField(ExtractOrganism(header, settings.genbankHeaders)) + ',' +
-               CsvQuotedField(ExtractName(header)) + ',';
+               CsvQuotedField(ExtractOrganism(header, settings.headerStyle)) + ',' +
+               CsvQuotedField(ExtractName(header, settings.headerStyle)) + ',';
   record = ToUpperAscii(record);
   CleanRecordText(record);
   try {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch/records.hpp"
 #include "core/mrs_test.hpp"
 #include "core/scoring.hpp"
 
@@ -21,11 +22,11 @@ inline constexpr std::size_t kMinScoredLength = 60;
 
 // How the records of one job are scored.
 struct RecordScoring {
-  ScoringSettings scoring;               // W, H, CISA or ABLA
-  bool performMrs = false;               // adds the three MRS columns
-  bool genbankHeaders = true;            // Organism from GenBank or Protein Data Bank headers
-  std::int32_t maxLength = 4000;         // longest sequence scored (inclusive)
-  std::optional<std::uint64_t> mrsSeed;  // absent: clock-seeded shuffles
+  ScoringSettings scoring;                         // W, H, CISA or ABLA
+  bool performMrs = false;                         // adds the three MRS columns
+  HeaderStyle headerStyle = HeaderStyle::GenBank;  // how Organism and Name are read
+  std::int32_t maxLength = 4000;                   // longest sequence scored (inclusive)
+  std::optional<std::uint64_t> mrsSeed;            // absent: clock-seeded shuffles
 };
 
 // Columns 5 to 9 of a record that is not scored: "0.046 (0),L" or, with the randomized

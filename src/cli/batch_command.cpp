@@ -82,6 +82,13 @@ int Refuse(std::string_view message) {
   return kExitUsage;
 }
 
+// --source has been checked against these names by the parser.
+HeaderStyle HeaderStyleNamed(std::string_view name) {
+  if (name == "pdb") return HeaderStyle::ProteinDataBank;
+  if (name == "uniprot") return HeaderStyle::UniProt;
+  return HeaderStyle::GenBank;
+}
+
 int RunBatch(const BatchCommandOptions& options) {
   const std::int32_t w = ReadWholeNumber(options.strandWindow, 0);
   if (!StrandWindowValid(w)) return Refuse(kStrandWindowInvalid);
@@ -94,7 +101,7 @@ int RunBatch(const BatchCommandOptions& options) {
   worker->setStrandWindow(w);
   worker->setHairpinWindow(h);
   worker->setUseCISA(options.abundances == "CISA");
-  worker->setSequenceListSource(options.source == "genbank");
+  worker->setSequenceListSource(HeaderStyleNamed(options.source));
   worker->setMaxSequenceLength(*limit);
   worker->setPerformMRS(options.mrs);
   if (options.seeded) worker->setMrsSeed(options.seed);
@@ -148,8 +155,9 @@ CommandRunner AddBatchCommand(CLI::App& app) {
       ->capture_default_str();
   batch
       ->add_option("--source", options->source,
-                   "Header style for the Organism column: genbank or pdb")
-      ->transform(CLI::IsMember({"genbank", "pdb"}, CLI::ignore_case))
+                   "Header style for the Organism and Name columns: genbank, pdb or uniprot "
+                   "(UniProtKB and UniRef)")
+      ->transform(CLI::IsMember({"genbank", "pdb", "uniprot"}, CLI::ignore_case))
       ->capture_default_str();
   batch
       ->add_option("--max-length", options->maxLength,

@@ -23,7 +23,7 @@ struct ExpectedRecord {
 struct RecordCase {
   std::string name;
   std::vector<std::string> lines;
-  bool genbank;
+  HeaderStyle style;
   std::vector<ExpectedRecord> records;
 };
 
@@ -44,13 +44,16 @@ TEST_P(RecordSplitting, GivesRecordsFieldsAndSequences) {
     const std::string header = ExtractHeader(text);
     EXPECT_EQ(header, want.header);
     EXPECT_EQ(ExtractGI(header), want.gi);
-    EXPECT_EQ(ExtractOrganism(header, c.genbank), want.organism);
-    EXPECT_EQ(ExtractName(header), want.name);
+    EXPECT_EQ(ExtractOrganism(header, c.style), want.organism);
+    EXPECT_EQ(ExtractName(header, c.style), want.name);
     text = ToUpperAscii(text);
     CleanRecordText(text);
     EXPECT_EQ(text, want.sequence);
   }
 }
+
+constexpr HeaderStyle kGenBank = HeaderStyle::GenBank;
+constexpr HeaderStyle kPdb = HeaderStyle::ProteinDataBank;
 
 const ExpectedRecord kBare{"No FASTA descriptor", "gi.", "Unidentified", " ", ""};
 
@@ -63,21 +66,22 @@ ExpectedRecord Bare(std::string sequence) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, RecordSplitting,
     ::testing::Values(
-        RecordCase{"BareSequenceOnSeveralLines", {"acdef", "GHIKL"}, true, {Bare("ACDEFGHIKL")}},
+        RecordCase{
+            "BareSequenceOnSeveralLines", {"acdef", "GHIKL"}, kGenBank, {Bare("ACDEFGHIKL")}},
         RecordCase{"BareSequencePdbOrganism",
                    {"mkv"},
-                   false,
+                   kPdb,
                    {{"No FASTA descriptor", "gi.", "\"No FAS\"", " ", "MKV"}}},
-        RecordCase{"EmptyInput", {}, true, {Bare("")}},
+        RecordCase{"EmptyInput", {}, kGenBank, {Bare("")}},
         RecordCase{"OneHeaderDropsWhatStandsBeforeIt",
                    {"acd efg", "xx>a|b|c| d [e]", "mkv", "WY"},
-                   true,
+                   kGenBank,
                    {{"a|b|c| d [e]", "gi.b", "\"e\"", "\"d\"", "MKVWY"}}},
         RecordCase{"GenBankHeader",
                    {">gi|16128008|ref|NP_414555.1| thr operon leader peptide [Escherichia coli "
                     "K-12]",
                     "MKRISTTITTTITITTGNGAG", ">gi|2|ref|X| b [c]", "mm"},
-                   true,
+                   kGenBank,
                    {{"gi|16128008|ref|NP_414555.1| thr operon leader peptide [Escherichia coli "
                      "K-12]",
                      "gi.16128008", "\"Escherichia coli K-12\"", "\"thr operon leader peptide\"",
@@ -92,77 +96,153 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{
             "ProteinDataBankHeader",
             {">101M:A|PDBID|CHAIN|SEQUENCE", "MVLSEGEWQLV"},
-            false,
+            kPdb,
             {{"101M:A|PDBID|CHAIN|SEQUENCE", "gi.PDBID", "\"101M:A\"", "\"\"", "MVLSEGEWQLV"}}},
         RecordCase{
-            "PdbHeaderShorterThanSix", {">ab", "m"}, false, {{"ab", "gi.", "\"ab\"", " ", "M"}}},
+            "PdbHeaderShorterThanSix", {">ab", "m"}, kPdb, {{"ab", "gi.", "\"ab\"", " ", "M"}}},
         RecordCase{
             "BracketsAmiss",
             {">a|b| p []", "m", ">a|b| p ] q [", "m", ">a|b| p ] q", "m", ">a|b| [x] p", "m"},
-            true,
+            kGenBank,
             {{"a|b| p []", "gi.b", "Unidentified", "\"p\"", "M"},
              {"a|b| p ] q [", "gi.b", "Unidentified", "\"p ] q\"", "M"},
              {"a|b| p ] q", "gi.b", "Unidentified", "\"\"", "M"},
              {"a|b| [x] p", "gi.b", "\"x\"", "\"\"", "M"}}},
         RecordCase{"OneBarOnlyAndBracketBeforeBar",
                    {">abc|def", "m", ">x [y] | z", "m"},
-                   true,
+                   kGenBank,
                    {{"abc|def", "gi.", "Unidentified", "\"\"", "M"},
                     {"x [y] | z", "gi.", "\"y\"", "\"\"", "M"}}},
         RecordCase{"MoreGreaterThanSignsInHeader",
                    {">a>b|c>d|e", "m", ">>", "k"},
-                   true,
+                   kGenBank,
                    {{"ab|cd|e", "gi.cd", "Unidentified", "\"\"", "M"},
                     {"", "gi.", "Unidentified", " ", "K"}}},
         RecordCase{"TwoHeadersInARowAndHeaderLast",
                    {">one", ">two", "mk", "", "vl", ">three"},
-                   true,
+                   kGenBank,
                    {{"one", "gi.", "Unidentified", " ", ""},
                     {"two", "gi.", "Unidentified", " ", "MKVL"},
                     {"three", "gi.", "Unidentified", " ", ""}}},
         RecordCase{
             "HeaderSignInsideALine",
             {"abc>def", "mkv", ">x", "aa"},
-            true,
+            kGenBank,
             {{"def", "gi.", "Unidentified", " ", "MKV"}, {"x", "gi.", "Unidentified", " ", "AA"}}},
         RecordCase{
             "LinesBeforeFirstOfSeveralHeaders",
             {"wwww", ">a", "m", ">b", "k"},
-            true,
+            kGenBank,
             {{"a", "gi.", "Unidentified", " ", "M"}, {"b", "gi.", "Unidentified", " ", "K"}}},
         RecordCase{"AmbiguousAndForeignCharacters",
                    {"BJOUZ*-X 12 bjouz", "acd.ef"},
-                   true,
+                   kGenBank,
                    {Bare("DMKCEXDMKCEACDEF")}},
         RecordCase{"GenomeTitleRemoved",
                    {"NC_000913 Escherichia coli complete genome", "mkv", "acd"},
-                   true,
+                   kGenBank,
                    {Bare("MKVACD")}},
         RecordCase{"SequenceTitleRemovedWithTextBeforeIt",
                    {"WW AC_12 title complete sequence", "mkv"},
-                   true,
+                   kGenBank,
                    {Bare("WWMKV")}},
         RecordCase{"AccessionAtVeryStartNotTaken",
                    {"C_ACD COMPLETE GENOME"},
-                   true,
+                   kGenBank,
                    {Bare("CACDCKMPLETEGENKME")}},
         RecordCase{"PhraseBeforeAccessionDeletesNothing",
                    {"COMPLETE SEQUENCE XAC_1"},
-                   true,
+                   kGenBank,
                    {Bare("CKMPLETESEQCENCEXAC")}},
-        RecordCase{
-            "AccessionWithoutNOrAKept", {"WC_1 COMPLETE GENOME"}, true, {Bare("WCCKMPLETEGENKME")}},
+        RecordCase{"AccessionWithoutNOrAKept",
+                   {"WC_1 COMPLETE GENOME"},
+                   kGenBank,
+                   {Bare("WCCKMPLETEGENKME")}},
         RecordCase{"MultiByteCharactersCountOnce",
                    {">\xC3\xA9"
                     "12345678|\xC3\xB1name [x]",
                     "m"},
-                   false,
+                   kPdb,
                    {{"\xC3\xA9"
                      "12345678|\xC3\xB1name [x]",
                      "gi.",
                      "\"\xC3\xA9"
                      "12345\"",
                      "\"name\"", "M"}}}),
+    [](const auto& info) { return info.param.name; });
+
+// One header under each style -> GI, Organism, Name. The UniProt rows are the point; the
+// GenBank and Protein Data Bank rows show that the other styles read the same header as before.
+struct HeaderCase {
+  std::string name;
+  std::string header;
+  HeaderStyle style;
+  std::string gi;
+  std::string organism;
+  std::string fieldName;
+};
+
+std::ostream& operator<<(std::ostream& out, const HeaderCase& c) {
+  return out << c.name;
+}
+
+class HeaderFields : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderFields, GiOrganismAndName) {
+  const HeaderCase& c = GetParam();
+  EXPECT_EQ(ExtractGI(c.header), c.gi);
+  EXPECT_EQ(ExtractOrganism(c.header, c.style), c.organism);
+  EXPECT_EQ(ExtractName(c.header, c.style), c.fieldName);
+}
+
+constexpr HeaderStyle kUniProt = HeaderStyle::UniProt;
+const std::string kOmpA =
+    "sp|P0A910|OMPA_ECOLI Outer membrane protein A OS=Escherichia coli (strain K12) OX=83333 "
+    "GN=ompA PE=1 SV=1";
+const std::string kUniRef =
+    "UniRef50_P0A910 Outer membrane protein A n=12 Tax=Escherichia coli TaxID=562 "
+    "RepID=OMPA_ECOLI";
+const std::string kGenBankHeader =
+    "gi|16128008|ref|NP_414555.1| thr operon leader peptide [Escherichia coli K-12]";
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, HeaderFields,
+    ::testing::Values(
+        HeaderCase{"SwissProtWithGene", kOmpA, kUniProt, "gi.P0A910",
+                   "\"Escherichia coli (strain K12)\"", "\"Outer membrane protein A\""},
+        HeaderCase{"SwissProtWithoutGene",
+                   "sp|Q00001|TEST_HUMAN Made-up protein 2 OS=Homo sapiens OX=9606 PE=4 SV=1",
+                   kUniProt, "gi.Q00001", "\"Homo sapiens\"", "\"Made-up protein 2\""},
+        HeaderCase{"TrEMBL",
+                   "tr|A0A0B1|A0A0B1_9GAMM Uncharacterized protein OS=Gamma bacterium OX=1 "
+                   "GN=x PE=4 SV=1",
+                   kUniProt, "gi.A0A0B1", "\"Gamma bacterium\"", "\"Uncharacterized protein\""},
+        HeaderCase{"UniRef", kUniRef, kUniProt, "gi.", "\"Escherichia coli\"",
+                   "\"Outer membrane protein A\""},
+        HeaderCase{"CommasAndQuotes",
+                   "sp|P1|A_B Protein \"X\", chain 2 OS=Org, strain \"Q\" OX=5 PE=1 SV=1", kUniProt,
+                   "gi.P1", "\"Org, strain \"Q\"\"", "\"Protein \"X\", chain 2\""},
+        HeaderCase{"OlderHeaderWithoutTaxonTag",
+                   "sp|P1|A_B Some protein OS=Bos taurus GN=ABC PE=1 SV=2", kUniProt, "gi.P1",
+                   "\"Bos taurus\"", "\"Some protein\""},
+        HeaderCase{"OrganismLastInTheHeader", "sp|P1|A_B Some protein OS=Bos taurus", kUniProt,
+                   "gi.P1", "\"Bos taurus\"", "\"Some protein\""},
+        HeaderCase{"NoProteinNameAndEmptyOrganism", "sp|P1|A_B OS= OX=1", kUniProt, "gi.P1",
+                   "Unidentified", "\"\""},
+        HeaderCase{"UniRefWithoutCountOrTaxon", "UniRef90_X1 Some cluster", kUniProt, "gi.",
+                   "Unidentified", " "},
+        HeaderCase{"MultiByteName", "sp|P1|A_B Prot\xC3\xA9ine \xCE\xB2 OS=\xC3\x89. coli OX=1",
+                   kUniProt, "gi.P1", "\"\xC3\x89. coli\"", "\"Prot\xC3\xA9ine \xCE\xB2\""},
+        HeaderCase{"GenBankHeaderUnderUniProt", kGenBankHeader, kUniProt, "gi.16128008",
+                   "Unidentified", "\"\""},
+        HeaderCase{"StructureHeaderUnderUniProt", "1ek9_A|P02930|TOLC_ECOLI", kUniProt, "gi.P02930",
+                   "Unidentified", "\"\""},
+        HeaderCase{"NoDescriptorUnderUniProt", "No FASTA descriptor", kUniProt, "gi.",
+                   "Unidentified", " "},
+        HeaderCase{"SwissProtUnderGenBank", kOmpA, kGenBank, "gi.P0A910", "Unidentified", "\"\""},
+        HeaderCase{"SwissProtUnderPdb", kOmpA, kPdb, "gi.P0A910", "\"sp|P0A\"", "\"\""},
+        HeaderCase{"GenBankUnchanged", kGenBankHeader, kGenBank, "gi.16128008",
+                   "\"Escherichia coli K-12\"", "\"thr operon leader peptide\""}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CountRecords, CountsLinesWithAtLeastOneHeaderSign) {

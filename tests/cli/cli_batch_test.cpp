@@ -87,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  "--mrs --seed 2026 --abundances ABLA --strand-window 12 "
                                  "--hairpin-window -4 --threads 2",
                                  "batch_tmb_mixed.fasta",
-                                 "batch_tmb_mixed_mrs_seed2026_abla_w12_h-4.csv"}),
+                                 "batch_tmb_mixed_mrs_seed2026_abla_w12_h-4.csv"},
+                      GoldenCase{"UniProtHeaders", "--source UniProt",
+                                 "batch_headers_uniprot.fasta", "batch_headers_uniprot.csv"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(CliBatchTest, HeaderlessStandardInputGivesTwoLinesAndTheLog) {
@@ -168,6 +170,25 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"LengthNotANumber", "--max-length abc", kLength},
         RefusedCase{"LengthMinusOne", "--max-length -1", kLength}),
     [](const auto& info) { return info.param.name; });
+
+// The bundled UniProt excerpt that a newcomer's first run scores: every record has its
+// Organism and Name.
+TEST_F(CliBatchTest, UniProtExampleFillsEveryColumn) {
+  const fs::path example =
+      fs::path(DRAVETH_TEST_DATA) / ".." / ".." / "examples" / "uniprot_excerpt.fasta";
+  const RunResult r = Run("-q --source uniprot " + Quote(example.string()));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::istringstream rows(r.out);
+  std::string row;
+  std::getline(rows, row);
+  int count = 0;
+  const std::regex filled(R"(\d+,gi\.[A-Z0-9]+,"[^"]+","[^"]+",[01]\.\d{3} \(\d+\),\d+\r)");
+  while (std::getline(rows, row)) {
+    ++count;
+    EXPECT_TRUE(std::regex_match(row, filled)) << row;
+  }
+  EXPECT_GE(count, 10);
+}
 
 TEST_F(CliBatchTest, UsageErrorsExitWithTwo) {
   const std::string input = Quote((kData / "batch_tmb_mixed.fasta").string());

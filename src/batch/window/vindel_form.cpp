@@ -101,7 +101,7 @@ void TForm1::btnAnalyzeClick() {
 
   std::shared_ptr<TGenomeThread> worker = TGenomeThread::Create();
   worker->setUseCISA(ui->rbCisa->isChecked());
-  worker->setSequenceListSource(ui->rbGenBank->isChecked());
+  worker->setSequenceListSource(SelectedHeaderStyle());
 
   const std::optional<std::int32_t> lengthLimit =
       LengthLimitFromText(ToStdText(ui->edtSeqLengthLimit->text()));
@@ -170,6 +170,13 @@ std::vector<std::string> TForm1::InputLines() const {
   lines.reserve(static_cast<std::size_t>(parts.size()));
   for (const QString& line : parts) lines.push_back(ToStdText(line));
   return lines;
+}
+
+// The item checked in "Sequence Source", in the group's order.
+HeaderStyle TForm1::SelectedHeaderStyle() const {
+  if (ui->rbProteinDataBank->isChecked()) return HeaderStyle::ProteinDataBank;
+  if (ui->rbUniProt->isChecked()) return HeaderStyle::UniProt;
+  return HeaderStyle::GenBank;
 }
 
 // The job's reports run here, on this window's thread, while the job's thread waits. The

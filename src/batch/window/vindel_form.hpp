@@ -79,6 +79,7 @@ class TForm1 : public QWidget, private BatchJobOwner {
   // Back to Idle: timer stopped, bar at 0, Analyze and Browse enabled, Cancel disabled.
   void ReturnToIdle();
   std::vector<std::string> InputLines() const;
+  HeaderStyle SelectedHeaderStyle() const;
   SynchronousCall UiThreadCall();
   void ForgetFinishedJobs();
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,7 +152,7 @@ class VindelFormTest : public QObject {
     row("memGenome", {2, 19, 250, 142}, "", 11);
     row("edtFileName", {7, 173, 153, 21}, "", 11);
     row("btnLoad", {166, 171, 75, 25}, "&Browse", 13);
-    row("radgrpSeqSource", {16, 202, 161, 53}, "Sequence Source", 11);
+    row("radgrpSeqSource", {16, 197, 161, 63}, "Sequence Source", 11);
     row("lblBSWindow", {16, 264, 112, 16}, "Strand window size", 13);
     row("edtBSWindow", {134, 261, 48, 24}, "10", 13);
     row("Label7", {13, 291, 115, 16}, "Hairpin turn window", 13);
@@ -165,8 +166,9 @@ class VindelFormTest : public QObject {
     row("Label5", {0, 466, 60, 16}, "Event Log:", 13);
     row("memLog", {2, 488, 250, 121}, "", 11);
     row("ProgressBar", {2, 619, 250, 17}, "", 11);
-    row("rbGenBank", {6, 15, 153, 17}, "GenBank (Protein FASTA)", 11);
-    row("rbProteinDataBank", {6, 32, 153, 17}, "Protein Data Bank (FASTA)", 11);
+    row("rbGenBank", {6, 14, 153, 17}, "GenBank (Protein FASTA)", 11);
+    row("rbProteinDataBank", {6, 29, 153, 17}, "Protein Data Bank (FASTA)", 11);
+    row("rbUniProt", {6, 44, 153, 17}, "UniProt (FASTA)", 11);
     row("rbCisa", {8, 15, 95, 17}, "CISA", 11);
     row("rbAbla", {8, 30, 95, 17}, "ABLA", 11);
   }
@@ -360,6 +362,19 @@ class VindelFormTest : public QObject {
     runJob(QString(), "limited.txt");
     QCOMPARE(draveth::ReadTextLines(path("limited.txt").toStdString()).at(1),
              std::string("1,gi.PDBID,\"101M:A\",\"\",0.046 (0),100"));
+  }
+
+  // "UniProt (FASTA)" gives the very rows of `draveth batch --source uniprot` on the same file.
+  void uniProtItemGivesTheCommandLineRows() {
+    const QString fixtures = QStringLiteral(DRAVETH_TEST_DATA);
+    box("edtFileName")->setText(fixtures + "/batch_headers_uniprot.fasta");
+    control<QRadioButton>("rbUniProt")->setChecked(true);
+    runJob(QString(), "uniprot.txt");
+    QFile written(path("uniprot.txt"));
+    QFile expected(fixtures + "/batch_headers_uniprot.csv");
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), expected.readAll());
   }
 
   void pastedTextWinsOverTheFileName() {
