@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The organism is the last bracket group; earlier groups belong to the name.
         RecordCase{"TwoBracketGroups",
                    {">gi|5|ref|X| outer membrane porin [fragment] [Escherichia coli]", "mm"},
-                   true,
+                   kGenBank,
                    {{"gi|5|ref|X| outer membrane porin [fragment] [Escherichia coli]", "gi.5",
                      "\"Escherichia coli\"", "\"outer membrane porin [fragment]\"", "MM"}}},
         RecordCase{

@@ -87,7 +87,7 @@ TEST_F(AnalyzeCommand, SeededReportKeepsItsBytes) {
   const std::string data = DRAVETH_TEST_DATA;
   const RunResult run = Analyze("--seed 9 '" + data + "/single_p0a927.fasta'");
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, ReadFile(data + "/single_p0a927_seed9_report.txt"));
+  EXPECT_EQ(run.out, ReadBytes(data + "/single_p0a927_seed9_report.txt"));
 }
 
 TEST_F(AnalyzeCommand, AblaColumnsAndFastaDescriptor) {
