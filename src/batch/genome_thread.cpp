@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <new>
 #include <thread>
 
 #include "batch/records.hpp"
@@ -99,6 +100,9 @@ void TGenomeThread::Execute() {
     FOutputData.emplace_back(FPerformMRS ? kResultsHeaderMrs : kResultsHeader);
     ScoreAllRecords();
     if (!Terminated()) ReportCompletion();
+  } catch (const std::bad_alloc&) {
+    // Outside the scoring of one record (that names the record): reading or splitting.
+    ReportFailure("out of memory while reading and splitting the input");
   } catch (const std::exception& error) {
     // Only the input file (TextFileError) or an exhausted machine get here.
     ReportFailure(error.what());

@@ -4,6 +4,7 @@
 
 #include "batch/uniprot_header.hpp"
 #include "core/residues.hpp"
+#include "text/accession_titles.hpp"
 #include "text/text_ops.hpp"
 
 namespace draveth {
@@ -112,35 +113,9 @@ std::string ExtractName(std::string_view header, HeaderStyle style) {
       CharSlice(header, static_cast<std::size_t>(bar + 2), static_cast<std::size_t>(count)));
 }
 
-namespace {
-
-// Deletes `count` characters from the 1-based position `from` when `count` is positive.
-void DeleteIfPositive(std::string& text, std::size_t from, std::int64_t count) {
-  if (count > 0) text.erase(from - 1, static_cast<std::size_t>(count));
-}
-
-// One pass over the accession marks "NC_" and "AC_" of an upper-cased record: from each, up to
-// and including the first "COMPLETE SEQUENCE" (else "COMPLETE GENOME") anywhere in the text.
-// Compare SweepAccessionTitle in single/sequence_input.cpp, whose window rule differs.
-void CutAccessionTitlesOnce(std::string& text) {
-  constexpr std::string_view kSequence = "COMPLETE SEQUENCE";
-  constexpr std::string_view kGenome = "COMPLETE GENOME";
-  for (std::size_t i = FirstOccurrence("C_", text); i > 0; i = FirstOccurrence("C_", text, i + 1)) {
-    if (i == 1 || (text[i - 2] != 'N' && text[i - 2] != 'A')) continue;
-    const auto start = static_cast<std::int64_t>(i);
-    if (const std::size_t p = FirstOccurrence(kSequence, text); p > 0) {
-      DeleteIfPositive(text, i - 1, static_cast<std::int64_t>(p) - start + 18);
-    } else if (const std::size_t q = FirstOccurrence(kGenome, text); q > 0) {
-      DeleteIfPositive(text, i - 1, static_cast<std::int64_t>(q) - start + 16);
-    }
-  }
-}
-
-}  // namespace
-
 void CleanRecordText(std::string& record) {
   // Most records hold no accession title at all; the scan is cheap next to the filtering.
-  if (record.find("C_") != std::string::npos) CutAccessionTitlesOnce(record);
+  if (record.find("C_") != std::string::npos) record = RemoveRecordAccessionTitles(record);
   FilterToAlphabet(record);
 }
 

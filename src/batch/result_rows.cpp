@@ -1,6 +1,7 @@
 #include "batch/result_rows.hpp"
 
 #include <exception>
+#include <new>
 
 #include "batch/records.hpp"
 #include "text/text_ops.hpp"
@@ -80,8 +81,13 @@ std::string CsvPlainField(std::string_view field) {
   return '"' + DoubledQuotes(field) + '"';
 }
 
-RecordRow BuildRecordRow(std::uint64_t recordNumber, std::string record,
-                         const RecordScoring& settings) {
+RecordOutOfMemoryError::RecordOutOfMemoryError(std::uint64_t recordNumber, std::size_t length)
+    : std::runtime_error("record " + std::to_string(recordNumber) + " (" + std::to_string(length) +
+                         " characters) could not be scored: out of memory") {}
+
+namespace {
+
+RecordRow BuildRow(std::uint64_t recordNumber, std::string& record, const RecordScoring& settings) {
   const std::string header = ExtractHeader(record);
   RecordRow result;
   result.row = std::to_string(recordNumber) + ',' + CsvPlainField(ExtractGI(header)) + ',' +
@@ -94,11 +100,25 @@ RecordRow BuildRecordRow(std::uint64_t recordNumber, std::string record,
   } catch (const NegativeHairpinCountError&) {
     result.row += DefaultScorePart(record.size(), settings.performMrs);
     result.note = NoteForShortRecord(recordNumber, record.size(), settings.scoring);
+  } catch (const std::bad_alloc&) {
+    throw;  // fails the job (BuildRecordRow)
   } catch (const std::exception& error) {
     result.row += DefaultScorePart(record.size(), settings.performMrs);
     result.note = "Record " + std::to_string(recordNumber) + " not scored: " + error.what();
   }
   return result;
+}
+
+}  // namespace
+
+RecordRow BuildRecordRow(std::uint64_t recordNumber, std::string record,
+                         const RecordScoring& settings) {
+  try {
+    return BuildRow(recordNumber, record, settings);
+  } catch (const std::bad_alloc&) {
+    // A default row would pass for a score: the whole job fails instead.
+    throw RecordOutOfMemoryError(recordNumber, record.size());
+  }
 }
 
 }  // namespace draveth

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -57,9 +58,16 @@ struct RecordRow {
   std::string note;  // why the record got the default row although it was long enough; or ""
 };
 
+// A record whose scoring ran out of memory; what() names the record and its length. The batch
+// job fails on it rather than writing a default row that would pass for a score.
+class RecordOutOfMemoryError : public std::runtime_error {
+ public:
+  RecordOutOfMemoryError(std::uint64_t recordNumber, std::size_t length);
+};
+
 // Header fields, upper-casing, cleaning and ScoreRecord on `record` (its text is consumed).
 // A record that cannot be scored (too short for the windows) gets the default row and a note
-// naming the record number and the reason.
+// naming the record number and the reason. Throws RecordOutOfMemoryError when memory runs out.
 RecordRow BuildRecordRow(std::uint64_t recordNumber, std::string record,
                          const RecordScoring& settings);
 

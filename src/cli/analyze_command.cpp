@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -150,7 +151,15 @@ CommandRunner AddAnalyzeCommand(CLI::App& app) {
                                                : "FILE must end in .bmp or .png: " + path;
           },
           "FILE.bmp|FILE.png"));
-  return [options] { return RunAnalyze(*options); };
+  return [options] {
+    try {
+      return RunAnalyze(*options);
+    } catch (const std::bad_alloc&) {
+      // A sequence too large for this machine's memory: a message, not an abort.
+      std::cerr << kPrefix << InputName(options->input) << ": out of memory\n";
+      return kExitFailed;
+    }
+  };
 }
 
 }  // namespace draveth::cli

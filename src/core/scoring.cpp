@@ -134,6 +134,46 @@ void CheckSettings(std::size_t length, int strandWindow, int hairpinWindow) {
   if (hairpinWindow < -strandWindow) throw HairpinGapError(strandWindow, hairpinWindow);
 }
 
+// The last `capacity` values of a sequence produced one at a time, by absolute index.
+class RecentValues {
+ public:
+  explicit RecentValues(std::size_t capacity) : values_(capacity) {}
+  double& operator[](std::size_t index) { return values_[index % values_.size()]; }
+
+ private:
+  std::vector<double> values_;
+};
+
+// Maximum of the last `width` values pushed, by a queue of decreasing candidates.
+class SlidingMaximumQueue {
+ public:
+  explicit SlidingMaximumQueue(std::size_t width) : width_(width), slots_(width + 1) {}
+
+  void Push(std::size_t index, double value) {
+    while (size_ > 0 && Back().value <= value) --size_;
+    Slot(size_++) = {index, value};
+    if (Front().index + width_ <= index) {
+      ++head_;
+      --size_;
+    }
+  }
+  double Maximum() { return Front().value; }
+
+ private:
+  struct Entry {
+    std::size_t index;
+    double value;
+  };
+  Entry& Slot(std::size_t k) { return slots_[(head_ + k) % slots_.size()]; }
+  Entry& Front() { return Slot(0); }
+  Entry& Back() { return Slot(size_ - 1); }
+
+  std::size_t width_;
+  std::vector<Entry> slots_;
+  std::size_t head_ = 0;
+  std::size_t size_ = 0;
+};
+
 }  // namespace
 
 NegativeHairpinCountError::NegativeHairpinCountError(std::size_t strandCount, int strandWindow,
@@ -201,6 +241,10 @@ long double SequenceScorer::Score(std::span<const std::uint8_t> rows, bool round
   const int w = settings_.strandWindow;
   const int h = settings_.hairpinWindow;
   CheckSettings(rows.size(), w, h);
+  // Long sequences would make the buffers, kept for the next call, grow with them.
+  if (rows.size() >= kConstantMemoryLength) {
+    return ScoreInConstantMemory(rows, settings_, roundToWhole);
+  }
   Strands(rows, strands_);
   const std::int64_t count =
       static_cast<std::int64_t>(strands_.size()) - 2 * static_cast<std::int64_t>(w) - h;
@@ -213,6 +257,69 @@ long double SequenceScorer::Score(std::span<const std::uint8_t> rows, bool round
     if (value > kHairpinThreshold) sum += value;
   }
   return NormalizedScore(sum, rows.size(), roundToWhole);
+}
+
+long double ScoreInConstantMemory(std::span<const std::uint8_t> rows,
+                                  const ScoringSettings& settings, bool roundToWhole) {
+  const int w = settings.strandWindow;
+  const int h = settings.hairpinWindow;
+  CheckSettings(rows.size(), w, h);
+  const std::size_t n = rows.size();
+  const auto width = static_cast<std::size_t>(w);
+  const std::size_t strandCount = n - width;
+  const std::int64_t count =
+      static_cast<std::int64_t>(strandCount) - 2 * static_cast<std::int64_t>(w) - h;
+  if (count < 0) throw NegativeHairpinCountError(strandCount, w, h);
+  const FaceLogs& logs = FaceLogsFor(settings.useCisa);
+  const bool cisa = settings.useCisa;
+  const auto offset = static_cast<std::size_t>(w + h);
+  // The same prefix sums, strand values, window maxima and hairpin sum, in the same order of
+  // operations as SequenceScorer, keeping only the values still ahead of use.
+  RecentValues prefixA(width + 1), prefixB(width + 1), prefixInnerA(width + 1),
+      prefixInnerB(width + 1), maxima(offset + 1);
+  SlidingMaximumQueue queue(width);
+  double sumA = 0, sumB = 0, sumInnerA = 0, sumInnerB = 0;
+  prefixA[0] = prefixB[0] = prefixInnerA[0] = prefixInnerB[0] = 0;
+  double strong = 0;
+  for (std::size_t j = 0; j + 1 < n; ++j) {
+    const std::size_t parity = j & 1;
+    const std::uint8_t row = rows[j];
+    sumA += logs.endA[parity][row];
+    sumB += logs.endB[parity][row];
+    prefixA[j + 1] = sumA;
+    prefixB[j + 1] = sumB;
+    if (cisa) {
+      sumInnerA += logs.innerA[parity][row];
+      sumInnerB += logs.innerB[parity][row];
+      prefixInnerA[j + 1] = sumInnerA;
+      prefixInnerB[j + 1] = sumInnerB;
+    }
+    if (j + 1 < width) continue;
+    const std::size_t s = j + 1 - width;  // the strand window that ends at residue j
+    double a = 0;
+    double b = 0;
+    if (cisa) {
+      const std::size_t innerBegin = s + 3;
+      const std::size_t innerEnd = s + width - 3;
+      a = (prefixA[innerBegin] - prefixA[s]) + (prefixA[s + width] - prefixA[innerEnd]) +
+          (prefixInnerA[innerEnd] - prefixInnerA[innerBegin]);
+      b = (prefixB[innerBegin] - prefixB[s]) + (prefixB[s + width] - prefixB[innerEnd]) +
+          (prefixInnerB[innerEnd] - prefixInnerB[innerBegin]);
+    } else {
+      a = prefixA[s + width] - prefixA[s];
+      b = prefixB[s + width] - prefixB[s];
+    }
+    queue.Push(s, a > b ? a : b);
+    if (s + 1 < width) continue;
+    const std::size_t q = s + 1 - width;  // the window of strand windows that ends at s
+    maxima[q] = queue.Maximum();
+    if (q < offset) continue;
+    const std::size_t p = q - offset;
+    if (static_cast<std::int64_t>(p) >= count) continue;
+    const double value = maxima[p] + maxima[q];
+    if (value > kHairpinThreshold) strong += value;
+  }
+  return NormalizedScore(strong, n, roundToWhole);
 }
 
 std::vector<double> StrandProfile(std::string_view sequence, int strandWindow, bool useCisa) {

@@ -98,6 +98,13 @@ class SequenceScorer {
   std::vector<double> strands_, windowMax_, blockScratch_;
 };
 
+// The same score as SequenceScorer::Score, bit for bit, keeping only O(W + H) values instead of
+// about 57 bytes per residue. SequenceScorer::Score uses it from kConstantMemoryLength
+// residues on. Throws as ScoreSequence does.
+inline constexpr std::size_t kConstantMemoryLength = std::size_t{1} << 16;
+long double ScoreInConstantMemory(std::span<const std::uint8_t> rows,
+                                  const ScoringSettings& settings, bool roundToWhole);
+
 // Residue rows (ResidueIndex - 1) of a sequence of ResidueAlphabet letters.
 // Throws std::out_of_range for any other character.
 std::vector<std::uint8_t> ResidueRows(std::string_view sequence);

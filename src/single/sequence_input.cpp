@@ -3,40 +3,10 @@
 #include <array>
 
 #include "core/residues.hpp"
+#include "text/accession_titles.hpp"
 #include "text/text_ops.hpp"
 
 namespace draveth {
-namespace {
-
-bool ContainsIgnoringCase(std::string_view text, std::string_view phrase) {
-  return ToUpperAscii(text).find(ToUpperAscii(phrase)) != std::string::npos;
-}
-
-// Sweeps the text for one title phrase (any case) again and again until a sweep deletes
-// nothing (see CleanSequenceText). The batch scorer cuts its titles differently
-// (CutAccessionTitlesOnce in batch/records.cpp).
-void SweepAccessionTitle(std::string& text, std::string_view phrase) {
-  const std::size_t k = phrase.size();
-  std::size_t pos = 1;
-  bool deletedThisSweep = false;
-  while (ContainsIgnoringCase(text, phrase)) {
-    pos = FirstOccurrence("C_", text, pos);
-    if (pos > 1 && (text[pos - 2] == 'N' || text[pos - 2] == 'A')) {
-      const std::size_t q = FirstOccurrence(phrase, text);
-      if (q != 0 && q + k >= pos) {  // the occurrence ends at or after the accession's letter
-        text.erase(pos - 2, q - pos + k + 1);
-        deletedThisSweep = true;
-      }
-    }
-    if (pos == 0) {  // the sweep reached the end of the text
-      if (!deletedThisSweep) return;
-      deletedThisSweep = false;
-    }
-    pos += 1;
-  }
-}
-
-}  // namespace
 
 std::string JoinInputLines(const std::vector<std::string>& lines) {
   return JoinWithLineEnds(lines, "\n");
@@ -54,9 +24,8 @@ std::string ExtractFastaDescriptor(std::string_view text) {
 }
 
 std::string CleanSequenceText(std::string_view input) {
-  std::string text(input);
-  SweepAccessionTitle(text, "complete sequence");
-  SweepAccessionTitle(text, "complete genome");
+  std::string text = RemoveTitlesUntilQuiet(input, "complete sequence");
+  text = RemoveTitlesUntilQuiet(text, "complete genome");
   if (!text.empty()) {
     text = RemoveCharacter(RemoveCharacter(RemoveCharacter(text, ' '), '\r'), '\n');
   }

@@ -262,7 +262,20 @@ std::vector<std::string> DecodeTextLines(std::string_view bytes) {
 }
 
 std::vector<std::string> ReadTextLines(const std::string& path) {
-  return DecodeTextLines(ReadAll(path));
+  const std::string bytes = ReadAll(path);
+  // NUL never belongs in a text: outside UTF-16 it is most often UTF-16 saved without its
+  // byte-order mark, which would otherwise put NUL characters into every result.
+  const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  if (!utf16 && bytes.find('\0') != std::string::npos) {
+    throw TextFileError(path == "-" ? "standard input" : path, kNulBytesReason, false);
+  }
+  std::vector<std::string> lines = DecodeTextLines(bytes);
+  for (const std::string& line : lines) {
+    if (line.find('\0') != std::string::npos) {
+      throw TextFileError(path == "-" ? "standard input" : path, kNulCharacterReason, false);
+    }
+  }
+  return lines;
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {

@@ -32,10 +32,17 @@ class TextFileError : public std::runtime_error {
   std::string reason_;
 };
 
+// Reasons of the refusal of a file holding NUL, which is not text: outside UTF-16 (no
+// UTF-16 byte-order mark), and as a decoded UTF-16 character.
+inline constexpr char kNulBytesReason[] =
+    "holds NUL bytes, so it is not a text file (UTF-16 needs a byte-order mark)";
+inline constexpr char kNulCharacterReason[] = "holds NUL characters, so it is not a text file";
+
 // Decodes a whole file's bytes (see above) into lines.
 std::vector<std::string> DecodeTextLines(std::string_view bytes);
 
-// Reads `path` ("-" is standard input) into lines. Throws TextFileError.
+// Reads `path` ("-" is standard input) into lines. Throws TextFileError, also for a file that
+// holds NUL (see the reasons above).
 std::vector<std::string> ReadTextLines(const std::string& path);
 
 // Writes `lines` to `path` ("-" is standard output), each followed by CR LF.

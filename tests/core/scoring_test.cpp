@@ -112,6 +112,46 @@ TEST(FastProfilesTest, AgreeWithDirectComputationOnRandomSequences) {
   }
 }
 
+// Long sequences are scored keeping only a few values; the score must be the same bits as the
+// buffered scorer's (which shorter ones use), whatever the windows, the algorithm and the
+// length, and also for sequences long enough to take that path through ScoreSequence.
+TEST(ConstantMemoryScoreTest, SameBitsAsTheBufferedScorer) {
+  std::mt19937 random(2026);
+  std::uniform_int_distribution<int> row(0, 20);
+  std::uniform_int_distribution<int> length(20, 3000);
+  for (int trial = 0; trial < 120; ++trial) {
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(length(random)));
+    // Runs of one residue give plateaus and ties in the window maxima.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      rows[i] =
+          trial % 3 == 0 && i % 50 > 20 ? rows[i - 1] : static_cast<std::uint8_t>(row(random));
+    }
+    const int w = 6 + trial % 15;
+    const int h = -w + (trial * 7) % (3 * w);
+    for (bool cisa : {false, true}) {
+      const ScoringSettings settings{w, h, cisa};
+      SequenceScorer buffered(settings);
+      long double expected = 0;
+      try {
+        expected = buffered.Score(rows, false);
+      } catch (const NegativeHairpinCountError&) {
+        EXPECT_THROW(ScoreInConstantMemory(rows, settings, false), NegativeHairpinCountError);
+        continue;
+      }
+      ASSERT_EQ(ScoreInConstantMemory(rows, settings, false), expected)
+          << "length " << rows.size() << " w " << w << " h " << h << " cisa " << cisa;
+    }
+  }
+  std::string longSequence(kConstantMemoryLength + 1234, 'A');
+  for (char& c : longSequence) c = ResidueAlphabet[row(random)];
+  for (bool cisa : {false, true}) {
+    const auto strands = StrandProfile(longSequence, 10, cisa);
+    const long double viaProfiles =
+        BarrelScore(HairpinProfile(strands, 10, 5), longSequence.size(), false);
+    EXPECT_EQ(ScoreSequence(longSequence, {10, 5, cisa}, false), viaProfiles);
+  }
+}
+
 struct ExampleCase {
   const char* name;
   bool cisa;

@@ -140,5 +140,35 @@ TEST_F(TextFileTest, UnreadableInputNamesTheFileAndReason) {
   }
 }
 
+TEST_F(TextFileTest, NulOutsideUtf16IsRefusedAndUtf16WithAMarkIsRead) {
+  struct Case {
+    std::string bytes;
+    const char* reason;  // nullptr: read
+  };
+  using namespace std::string_literals;
+  const Case cases[] = {
+      {">gi|1|\r\n"s, nullptr},
+      {"\xFF\xFE>\0g\0i\0|\0"s, nullptr},                  // UTF-16 LE with its mark
+      {">\0g\0i\0|\0001\0|\0\r\0\n\0"s, kNulBytesReason},  // the same without the mark
+      {"\0>\0g\0i"s, kNulBytesReason},                     // big-endian without the mark
+      {"\xEF\xBB\xBFMK\0V"s, kNulBytesReason},             // UTF-8 with a mark
+      {"\xFF\xFEM\0\0\0K\0"s, kNulCharacterReason},        // a U+0000 inside UTF-16
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir_ / "input.txt";
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    if (c.reason == nullptr) {
+      EXPECT_NO_THROW(ReadTextLines(file.string()));
+      continue;
+    }
+    try {
+      ReadTextLines(file.string());
+      ADD_FAILURE() << "read a file with NUL";
+    } catch (const TextFileError& error) {
+      EXPECT_EQ(std::string(error.what()), "cannot read '" + file.string() + "': " + c.reason);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace draveth
