@@ -156,7 +156,7 @@ CommandRunner AddAnalyzeCommand(CLI::App& app) {
       return RunAnalyze(*options);
     } catch (const std::bad_alloc&) {
       // A sequence too large for this machine's memory: a message, not an abort.
-      std::cerr << kPrefix << InputName(options->input) << ": out of memory\n";
+      PrintError(kName, InputName(options->input) + ": out of memory");
       return kExitFailed;
     }
   };
