@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes the manual pages draveth(1), draveth-SUBCOMMAND(1) for every subcommand the built
 # command lists, and draveth-gui(1), with help2man from the programs' own --help texts, so that
-# the pages always show the options the programs have. man/PAGE.h2m adds hand-written sections.
+# the pages always show the options the programs have. Pages are gzip-compressed, as Debian
+# installs them. man/PAGE.h2m adds hand-written sections.
 # Usage: make_manuals.sh DRAVETH DRAVETH_GUI VERSION OUTPUT_FOLDER
 set -euo pipefail
 draveth=$1
@@ -20,11 +21,12 @@ page() {
   help2man --no-info --section=1 --manual="User Commands" --source="Draveth $version" \
     --version-string="$name $version" --name="$summary" "${extra[@]}" "$@" \
     --output="$out/$name.1.tmp" "$program"
-  mv "$out/$name.1.tmp" "$out/$name.1"
+  gzip -9n <"$out/$name.1.tmp" >"$out/$name.1.gz"
+  rm "$out/$name.1.tmp"
 }
 
+rm -rf "$out"
 mkdir -p "$out"
-rm -f "$out"/*.1
 page draveth "score protein sequences for transmembrane beta-barrels" "$draveth"
 for sub in $(draveth_subcommands "$draveth"); do
   summary=$(draveth_subcommand_summary "$draveth" "$sub")

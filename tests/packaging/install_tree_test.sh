@@ -26,12 +26,12 @@ if ! "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; th
 fi
 
 expected=(bin/draveth bin/draveth-gui
-  share/man/man1/draveth.1 share/man/man1/draveth-gui.1
+  share/man/man1/draveth.1.gz share/man/man1/draveth-gui.1.gz
   share/bash-completion/completions/draveth
   "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml"
   share/icons/hicolor/scalable/apps/draveth.svg)
 for sub in $(help_subcommands "$build/src/cli/draveth"); do
-  expected+=("share/man/man1/draveth-$sub.1")
+  expected+=("share/man/man1/draveth-$sub.1.gz")
 done
 for size in "${sizes[@]}"; do
   expected+=("share/icons/hicolor/${size}x$size/apps/draveth.png")

@@ -16,17 +16,18 @@ trap 'rm -rf "$tmp"' EXIT
 
 # check_page NAME COMMAND...: COMMAND --help is the text the page NAME.1 must cover.
 check_page() {
-  local name=$1 page=$man_dir/$1.1 option
+  local name=$1 page=$man_dir/$1.1.gz option
   shift
   if [[ ! -f $page ]]; then
-    fail "no manual page $name.1"
+    fail "no manual page $name.1.gz"
     return
   fi
-  grep -q "^\.TH ${name^^} \"1\" .*\"Draveth $version\"" "$page" ||
-    fail "$name.1: title line lacks the name or version $version: $(grep '^\.TH' "$page")"
-  grep -q "^$name \\\\- " "$page" || fail "$name.1: NAME section does not start with '$name \\-'"
+  zcat "$page" >"$tmp/roff"
+  grep -q "^\.TH ${name^^} \"1\" .*\"Draveth $version\"" "$tmp/roff" ||
+    fail "$name.1: title line lacks the name or version $version: $(grep '^\.TH' "$tmp/roff")"
+  grep -q "^$name \\\\- " "$tmp/roff" || fail "$name.1: NAME section does not start with '$name \\-'"
   # The page's text with roff's escapes for "-" and font changes removed.
-  sed -e 's/\\-/-/g' -e 's/\\f[BIRP]//g' -e 's/\\[,/]//g' "$page" >"$tmp/plain"
+  sed -e 's/\\-/-/g' -e 's/\\f[BIRP]//g' -e 's/\\[,/]//g' "$tmp/roff" >"$tmp/plain"
   while read -r option; do
     grep -qE -- "(^|[^A-Za-z0-9-])$option([^A-Za-z0-9-]|\$)" "$tmp/plain" ||
       fail "$name.1 does not mention $option"
@@ -35,16 +36,16 @@ check_page() {
   [[ -s $tmp/warnings ]] && fail "$name.1: man warns: $(cat "$tmp/warnings")"
 }
 
-expected=(draveth.1 draveth-gui.1)
+expected=(draveth.1.gz draveth-gui.1.gz)
 check_page draveth "$draveth"
 for sub in $(help_subcommands "$draveth"); do
   check_page "draveth-$sub" "$draveth" "$sub"
-  expected+=("draveth-$sub.1")
+  expected+=("draveth-$sub.1.gz")
 done
 # The desktop program answers --help and --version before it looks for a display.
 check_page draveth-gui env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$gui"
 
-found=$(cd "$man_dir" && ls -- *.1 | sort)
+found=$(cd "$man_dir" && ls | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [[ $found == "$wanted" ]] || fail "manual pages: found $(echo $found), expected $(echo $wanted)"
 
