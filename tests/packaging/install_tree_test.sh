@@ -4,9 +4,12 @@
 # libraries); nothing that names the source or build folder, no RPATH or RUNPATH; a menu entry
 # and metainfo that their validators accept and that agree with each other and the icons; and
 # programs that run from the installed paths.
-# Usage: install_tree_test.sh CMAKE BUILD_FOLDER SOURCE_FOLDER VERSION
+# Installs with --strip, as the Debian package does: debug information names the source files.
+# A sanitizer build (SANITIZED = 1) skips the folder-name check: its instrumentation records
+# source file names in the program itself, and such a build is never installed.
+# Usage: install_tree_test.sh CMAKE BUILD_FOLDER SOURCE_FOLDER VERSION SANITIZED
 set -uo pipefail
-cmake=$1 build=$2 source=$3 version=$4
+cmake=$1 build=$2 source=$3 version=$4 sanitized=$5
 source "$(dirname "$0")/help_options.sh"
 status=0
 fail() {
@@ -19,7 +22,7 @@ prefix=$tmp/prefix
 app_id=org.draveth.Draveth
 sizes=(16 32 48 64 128 256)
 
-if ! "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1; then
+if ! "$cmake" --install "$build" --prefix "$prefix" --strip >"$tmp/install.log" 2>&1; then
   cat "$tmp/install.log" >&2
   fail "cmake --install failed"
   exit 1
@@ -44,9 +47,11 @@ wanted=$(printf '%s\n' "${expected[@]}" | sort)
 for program in "$prefix"/bin/*; do
   readelf -d "$program" | grep -E 'RPATH|RUNPATH' && fail "$program carries a library search path"
 done
-while read -r file; do
-  fail "$file names the source or build folder"
-done < <(grep -rlF -e "$source" -e "$build" "$prefix")
+if [[ $sanitized != 1 ]]; then
+  while read -r file; do
+    fail "$file names the source or build folder"
+  done < <(grep -rlF -e "$source" -e "$build" "$prefix")
+fi
 
 # Menu entry and metainfo.
 desktop=$prefix/share/applications/$app_id.desktop
