@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "batch/record_cutter.hpp"
 #include "common/text_ops.hpp"
 #include "core/residues.hpp"
 
@@ -56,19 +57,11 @@ std::int32_t CountRecords(const std::vector<std::string>& lines) {
 }
 
 std::vector<std::string> SplitRecords(const std::vector<std::string>& lines) {
-  if (CountRecords(lines) <= 1) return {JoinWithLineEnds(lines, "\r\n")};
-  std::vector<std::string> records(1);
-  bool hasHeader = false;
-  for (const auto& line : lines) {
-    if (line.find('>') != std::string::npos) {
-      if (hasHeader) records.emplace_back();
-      records.back() += line;
-      records.back() += '\n';
-      hasHeader = true;
-    } else {
-      records.back() += line;
-    }
-  }
+  RecordCutter cutter;
+  for (const auto& line : lines) cutter.AddLine(line);
+  cutter.Finish();
+  std::vector<std::string> records;
+  for (std::string record; cutter.TakeRecord(record);) records.push_back(std::move(record));
   return records;
 }
 

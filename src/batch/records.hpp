@@ -24,6 +24,7 @@ std::int32_t CountRecords(const std::vector<std::string>& lines);
 // With at most one header line: one record, the whole text with every line ended by CR LF.
 // Otherwise one record per header line: the header line plus LF, then the following lines
 // glued together without separators; lines before the first header go to the first record.
+// (RecordCutter gives the same records as the lines arrive.)
 std::vector<std::string> SplitRecords(const std::vector<std::string>& lines);
 
 // Cuts the header out of `record`: from the first ">" through the next LF (or the end of the

@@ -41,6 +41,8 @@ constexpr int kExitUsage = 2;
 constexpr int kExitCancelled = 130;
 
 // Ctrl+C (or SIGTERM) cancels the job like the Cancel button; a second one ends the program.
+// Once the job is past its point of no return (the results are complete and being put in
+// place), a cancel is refused with a note and the job completes.
 std::atomic<TGenomeThread*> gInterruptTarget{nullptr};
 static_assert(std::atomic<TGenomeThread*>::is_always_lock_free);
 
@@ -51,7 +53,11 @@ extern "C" void OnInterrupt(int signal) {
     std::raise(signal);
     return;
   }
-  worker->Terminate();
+  if (!worker->Terminate()) {
+    static constexpr char kTooLate[] =
+        "draveth batch: too late to cancel, the complete results are being saved\n";
+    (void)!::write(STDERR_FILENO, kTooLate, sizeof kTooLate - 1);
+  }
 }
 
 class InterruptGuard {
@@ -115,7 +121,13 @@ int RunBatch(const BatchCommandOptions& options) {
       console.AppendLog("**Analysis Canceled " +
                         console.FormatTimeOfDay(std::chrono::system_clock::now()) + "**");
     }
-    std::fputs("draveth batch: cancelled, no results written\n", stderr);
+    if (worker->RowsSent() > 0) {
+      std::fprintf(stderr, "draveth batch: cancelled after %llu rows had been sent to %s\n",
+                   static_cast<unsigned long long>(worker->RowsSent()),
+                   worker->SaveToFile() == "-" ? "standard output" : worker->SaveToFile().c_str());
+    } else {
+      std::fputs("draveth batch: cancelled, no results written\n", stderr);
+    }
     return kExitCancelled;
   }
   if (console.failed() || !console.completed()) return kExitFailed;

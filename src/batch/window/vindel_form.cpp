@@ -138,7 +138,13 @@ void TForm1::btnAnalyzeClick() {
 
 void TForm1::btnCancelClick() {
   if (!FAnalysisThreadStarted) return;
-  if (FNewThread) FNewThread->Terminate();
+  if (FNewThread && !FNewThread->Terminate()) {
+    // Past the point of no return: the complete results are being saved, and the completion
+    // report follows.
+    ui->memLog->appendPlainText(
+        QStringLiteral("Too late to cancel: the complete results are being saved"));
+    return;
+  }
   StopProgressTimer();
   ResetProgress();
   ui->memLog->appendPlainText(
