@@ -1,6 +1,7 @@
 #include "batch/records.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "batch/record_cutter.hpp"
 #include "common/text_ops.hpp"
@@ -134,13 +135,74 @@ void CleanRecordText(std::string& record) {
   FilterToAlphabet(record);
 }
 
-void FilterToAlphabet(std::string& record) {
+namespace {
+
+// Every byte's fate in one table: the residue it becomes, or 0 when it is dropped. With
+// `upperFirst`, a..z are upper-cased before.
+std::array<char, 256> KeptResidues(bool upperFirst) {
+  std::array<char, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const int upper = upperFirst && c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+    const char residue = SubstituteAmbiguousResidue(static_cast<char>(upper));
+    table[static_cast<std::size_t>(c)] = ResidueIndex(residue) != 0 ? residue : '\0';
+  }
+  return table;
+}
+
+// Filters record[from..] through `table` into the front of `record`.
+void FilterFrom(std::string& record, std::size_t from, const std::array<char, 256>& table) {
   std::size_t kept = 0;
-  for (char c : record) {
-    const char residue = SubstituteAmbiguousResidue(c);
-    if (ResidueIndex(residue) != 0) record[kept++] = residue;
+  for (std::size_t i = from; i < record.size(); ++i) {
+    const char residue = table[static_cast<unsigned char>(record[i])];
+    record[kept] = residue;
+    kept += residue != '\0';
   }
   record.resize(kept);
+}
+
+}  // namespace
+
+void FilterToAlphabet(std::string& record) {
+  static const std::array<char, 256> kKept = KeptResidues(false);
+  FilterFrom(record, 0, kKept);
+}
+
+namespace {
+
+void UpperCaseAscii(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+}  // namespace
+
+std::string CutHeaderAndClean(std::string& record) {
+  const std::size_t gt = record.find('>');
+  if (gt == std::string::npos) {
+    UpperCaseAscii(record);
+    CleanRecordText(record);
+    return std::string(kNoFastaDescriptor);
+  }
+  const std::size_t lf = record.find('\n', gt);
+  const std::size_t start = lf == std::string::npos ? record.size() : lf + 1;
+  std::string header = RemoveCharacter(
+      RemoveCharacter(RemoveCharacter(std::string_view(record).substr(gt, start - gt), '\n'), '\r'),
+      '>');
+  // An accession title starts at a "C_" (either case, as the text is upper-cased first) that
+  // is not the text's first character: such a record takes the step-by-step way.
+  for (std::size_t u = record.find('_', start + 1); u != std::string::npos;
+       u = record.find('_', u + 1)) {
+    if ((record[u - 1] | 0x20) == 'c') {
+      record.erase(0, start);
+      UpperCaseAscii(record);
+      CleanRecordText(record);
+      return header;
+    }
+  }
+  static const std::array<char, 256> kUpperKept = KeptResidues(true);
+  FilterFrom(record, start, kUpperKept);
+  return header;
 }
 
 }  // namespace draveth

@@ -51,6 +51,11 @@ std::string ExtractName(std::string_view header);
 // or, when the text holds none, through its first "COMPLETE GENOME"; then FilterToAlphabet.
 void CleanRecordText(std::string& record);
 
+// ExtractHeader, then upper-casing (ASCII a..z), then CleanRecordText, in one pass over a
+// record that holds no accession title: returns the header and leaves the cleaned sequence in
+// `record`, exactly as the three steps do (a huge record is neither copied nor moved).
+std::string CutHeaderAndClean(std::string& record);
+
 // Substitutes the ambiguous residue letters (B->D, J->M, O->K, U->C, Z->E) and drops every
 // character outside ResidueAlphabet.
 void FilterToAlphabet(std::string& record);

@@ -82,13 +82,11 @@ std::string CsvPlainField(std::string_view field) {
 
 RecordRow BuildRecordRow(std::uint64_t recordNumber, std::string record,
                          const RecordScoring& settings) {
-  const std::string header = ExtractHeader(record);
+  const std::string header = CutHeaderAndClean(record);
   RecordRow result;
   result.row = std::to_string(recordNumber) + ',' + CsvPlainField(ExtractGI(header)) + ',' +
                CsvQuotedField(ExtractOrganism(header, settings.genbankHeaders)) + ',' +
                CsvQuotedField(ExtractName(header)) + ',';
-  record = ToUpperAscii(record);
-  CleanRecordText(record);
   try {
     result.row += ScoreRecord(record, settings, recordNumber);
   } catch (const NegativeHairpinCountError&) {
