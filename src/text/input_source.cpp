@@ -97,6 +97,14 @@ InputSource::InputSource(const std::string& path, int threads) {
       break;
     case 2:
       format_ = InputFormat::kBgzf;
+      // Every BGZF file ends with an empty marker block; a file cut at a block boundary
+      // would otherwise read as complete.
+      if (size_ && bgzf_check_EOF(bgzf_) == 0) {
+        (void)bgzf_close(bgzf_);
+        bgzf_ = nullptr;
+        fd_ = -1;
+        throw TextFileError(name_, "corrupt or truncated BGZF data (no end-of-file marker)", false);
+      }
       if (threads > 1) (void)bgzf_mt(bgzf_, threads, 64);
       break;
     default:
@@ -116,7 +124,8 @@ void InputSource::Refuse(const std::string& reason) {
 
 std::size_t InputSource::Read(char* buffer, std::size_t capacity) {
   const ssize_t n = bgzf_read(bgzf_, buffer, capacity);
-  if (n < 0) {
+  // Decompressing on threads, a failure may show only as an early end with an error code.
+  if (n < 0 || (n == 0 && bgzf_->errcode != 0)) {
     if (format_ == InputFormat::kPlain) throw TextFileError(name_, SystemReason(errno), false);
     throw TextFileError(
         name_, std::string("corrupt or truncated ") + InputFormatName(format_) + " data", false);
