@@ -89,6 +89,7 @@ std::string FollowLinks(const std::string& path) {
 
 ResultsFile::ResultsFile(const std::string& path) : path_(path) {
   if (path == "-") {
+    path_ = "standard output";
     OpenStream(STDOUT_FILENO, false);
     return;
   }

@@ -53,6 +53,7 @@ class ResultsFile {
   bool IsStream() const noexcept { return stream_; }
   // Lines handed to a stream target so far (always 0 for a file before Commit()).
   std::uint64_t LinesSent() const noexcept { return linesSent_; }
+  // The name in messages: the path as given, or "standard output" for "-".
   const std::string& path() const noexcept { return path_; }
 
  private:

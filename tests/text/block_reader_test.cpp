@@ -3,13 +3,12 @@
 #include "text/block_reader.hpp"
 
 #include <gtest/gtest.h>
-#include <htslib/bgzf.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "common/compressed_files.hpp"
 #include "common/temp_folder.hpp"
 #include "text/file_error.hpp"
 
@@ -18,24 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_files::ReadBytes;
+using test_files::WriteBgzf;
+using test_files::WriteGzip;
 
 void WritePlain(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-void WriteGzip(const fs::path& path, const std::string& bytes) {
-  gzFile file = gzopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  ASSERT_EQ(gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size())),
-            static_cast<int>(bytes.size()));
-  ASSERT_EQ(gzclose(file), Z_OK);
-}
-
-void WriteBgzf(const fs::path& path, const std::string& bytes) {
-  BGZF* file = bgzf_open(path.c_str(), "w");
-  ASSERT_NE(file, nullptr);
-  ASSERT_EQ(bgzf_write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ASSERT_EQ(bgzf_close(file), 0);
 }
 
 // Several megabytes of FASTA-like text, more than one block and one BGZF block.
