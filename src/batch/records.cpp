@@ -186,9 +186,13 @@ std::string CutHeaderAndClean(std::string& record) {
   }
   const std::size_t lf = record.find('\n', gt);
   const std::size_t start = lf == std::string::npos ? record.size() : lf + 1;
-  std::string header = RemoveCharacter(
-      RemoveCharacter(RemoveCharacter(std::string_view(record).substr(gt, start - gt), '\n'), '\r'),
-      '>');
+  // The header line without LF, CR and ">" (as ExtractHeader's three removals), in one pass.
+  std::string header;
+  header.reserve(start - gt);
+  for (std::size_t i = gt; i < start; ++i) {
+    const char c = record[i];
+    if (c != '\n' && c != '\r' && c != '>') header.push_back(c);
+  }
   // An accession title starts at a "C_" (either case, as the text is upper-cased first) that
   // is not the text's first character: such a record takes the step-by-step way.
   for (std::size_t u = record.find('_', start + 1); u != std::string::npos;
