@@ -1,6 +1,8 @@
 // `draveth batch` end to end: the built binary in a fresh folder, its standard output, standard
 // error, exit code and written files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -441,6 +443,38 @@ TEST_F(CliBatchTest, InterruptAfterRowsWentIntoAPipeSaysHowMany) {
   EXPECT_LT(rows, 6517);
   EXPECT_EQ(ReadBytes(err), "draveth batch: cancelled after " + std::to_string(rows) +
                                 " rows had been sent to standard output\n");
+}
+
+// On a terminal the progress bar shows its first state at once, an empty bar, and then counts
+// the input's bytes against the file's size.
+TEST_F(CliBatchTest, ProgressBarOnATerminalStartsEmptyAndCountsBytes) {
+  const std::string input = (kData / "batch_tmb_mixed.fasta").string();
+  const std::string out = (dir_ / "out.csv").string();
+  int terminal = -1;
+  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(126);
+    ::execl(DRAVETH_BINARY, DRAVETH_BINARY, "batch", input.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) {
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(terminal);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::size_t empty = shown.find("[>" + std::string(29, ' ') + "]   0%  0 records");
+  const std::size_t full = shown.find("[" + std::string(30, '=') + "] 100%  3 records");
+  EXPECT_NE(empty, std::string::npos) << shown;
+  EXPECT_NE(full, std::string::npos) << shown;
+  EXPECT_LT(empty, full);
+  EXPECT_EQ(ReadBytes(out), ReadBytes(kData / "batch_tmb_mixed.csv"));
 }
 
 }  // namespace
