@@ -21,7 +21,8 @@
 
 namespace draveth {
 
-// Decodes a whole file's bytes (see above) into lines.
+// Decodes a whole file's bytes (see above) into lines. Throws NotTextError (text/line_decoder.hpp)
+// for NUL bytes outside UTF-16.
 std::vector<std::string> DecodeTextLines(std::string_view bytes);
 
 // Reads `path` ("-" is standard input) into lines. Throws TextFileError (also for a file
