@@ -109,7 +109,10 @@ int RunBatch(const BatchCommandOptions& options) {
   worker->setLoadFromFile(options.input);
   worker->setSaveToFile(options.output.empty() ? "-" : options.output);
 
-  ConsoleOperations console(stderr, options.quiet, ::isatty(STDERR_FILENO) == 1);
+  // Rows reach standard output while the job runs: when that is a terminal too, a live bar
+  // would be torn by them, so the log comes as plain lines then.
+  const bool rowsOnTerminal = worker->SaveToFile() == "-" && ::isatty(STDOUT_FILENO) == 1;
+  ConsoleOperations console(stderr, options.quiet, ::isatty(STDERR_FILENO) == 1 && !rowsOnTerminal);
   worker->SetOwner(&console, [](const std::function<void()>& fn) { fn(); });
   {
     InterruptGuard guard(worker.get());
