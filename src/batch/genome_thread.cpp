@@ -135,7 +135,9 @@ std::unique_ptr<RecordReader> TGenomeThread::OpenInput() {
     FGeneTotalKnown = true;
     return std::make_unique<RecordReader>(std::move(FInputData));
   }
-  auto reader = std::make_unique<RecordReader>(FInputFileName, threads);
+  // A cancel also ends a wait for the data of a stream (standard input, a pipe).
+  auto reader =
+      std::make_unique<RecordReader>(FInputFileName, threads, [this] { return Terminated(); });
   if (FPerformMRS && reader->IsRegularFile()) {
     FGeneTotal = ClampedCount(CountRecordsInFile(FInputFileName, threads));
     FGeneTotalKnown = true;

@@ -13,8 +13,8 @@ constexpr std::size_t kLinesPerStep = 4096;
 
 }  // namespace
 
-RecordReader::RecordReader(const std::string& path, int threads)
-    : blocks_(std::make_unique<BlockReader>(path, threads)),
+RecordReader::RecordReader(const std::string& path, int threads, ReadCancelled cancelled)
+    : blocks_(std::make_unique<BlockReader>(path, threads, std::move(cancelled))),
       decoder_([this](std::string_view line) { cutter_.AddLine(line); }) {}
 
 RecordReader::RecordReader(std::vector<std::string> lines)

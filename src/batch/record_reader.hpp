@@ -18,9 +18,10 @@ namespace draveth {
 
 class RecordReader {
  public:
-  // Opens the file `path` ("-" is standard input); `threads` decompress BGZF. Throws
-  // TextFileError naming the file.
-  RecordReader(const std::string& path, int threads);
+  // Opens the file `path` ("-" is standard input); `threads` decompress BGZF; `cancelled`
+  // lets a cancel end the wait for a stream's data (see InputSource). Throws TextFileError
+  // naming the file.
+  RecordReader(const std::string& path, int threads, ReadCancelled cancelled = {});
   // Reads `lines` (without line breaks).
   explicit RecordReader(std::vector<std::string> lines);
   RecordReader(const RecordReader&) = delete;

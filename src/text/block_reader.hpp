@@ -20,8 +20,9 @@ namespace draveth {
 
 class BlockReader {
  public:
-  // Opens `path` ("-" is standard input); `threads` as for InputSource. Throws TextFileError.
-  explicit BlockReader(const std::string& path, int threads = 0);
+  // Opens `path` ("-" is standard input); `threads` and `cancelled` as for InputSource.
+  // Throws TextFileError.
+  explicit BlockReader(const std::string& path, int threads = 0, ReadCancelled cancelled = {});
   // Stops reading ahead and waits for that thread.
   ~BlockReader();
   BlockReader(const BlockReader&) = delete;

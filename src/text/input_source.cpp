@@ -4,6 +4,8 @@
 #include <htslib/bgzf.h>
 #include <htslib/hfile.h>
 #include <htslib/hts_log.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,7 +54,7 @@ const char* InputFormatName(InputFormat format) {
   return "plain text";
 }
 
-InputSource::InputSource(const std::string& path, int threads) {
+InputSource::InputSource(const std::string& path, int threads, ReadCancelled cancelled) {
   SilenceLibraryLog();
   const bool standardInput = path == "-";
   name_ = standardInput ? "standard input" : path;
@@ -63,6 +65,7 @@ InputSource::InputSource(const std::string& path, int threads) {
   if (::fstat(fd_, &st) != 0) Refuse(SystemReason(errno));
   if (S_ISDIR(st.st_mode)) Refuse(SystemReason(EISDIR));
   if (S_ISREG(st.st_mode)) size_ = static_cast<std::uint64_t>(st.st_size);
+  if (!size_ && cancelled) StartRelay(fd_, std::move(cancelled));
 
   hFILE* file = hdopen(fd_, "r");
   if (file == nullptr) Refuse(SystemReason(errno));
@@ -72,6 +75,7 @@ InputSource::InputSource(const std::string& path, int threads) {
     const int error = errno;
     hclose_abruptly(file);
     fd_ = -1;
+    StopRelay();
     throw TextFileError(name_, SystemReason(error), false);
   }
   const std::string_view first(head.data(), static_cast<std::size_t>(peeked));
@@ -79,6 +83,7 @@ InputSource::InputSource(const std::string& path, int threads) {
     if (first.starts_with(foreign.magic)) {
       hclose_abruptly(file);
       fd_ = -1;
+      StopRelay();
       throw TextFileError(name_,
                           std::string("not a text file: ") + foreign.name +
                               "-compressed data (only gzip and bgzip compression are read)",
@@ -89,6 +94,7 @@ InputSource::InputSource(const std::string& path, int threads) {
   if (bgzf_ == nullptr) {
     hclose_abruptly(file);
     fd_ = -1;
+    StopRelay();
     throw TextFileError(name_, "not a readable gzip stream", false);
   }
   switch (bgzf_compression(bgzf_)) {
@@ -114,16 +120,68 @@ InputSource::InputSource(const std::string& path, int threads) {
 
 InputSource::~InputSource() {
   if (bgzf_ != nullptr) (void)bgzf_close(bgzf_);  // closes the descriptor too
+  StopRelay();
 }
 
 void InputSource::Refuse(const std::string& reason) {
   ::close(fd_);
   fd_ = -1;
+  StopRelay();
   throw TextFileError(name_, reason, false);
+}
+
+void InputSource::StartRelay(int streamFd, ReadCancelled cancelled) {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    Refuse(SystemReason(errno));
+  }
+  fd_ = ends[0];
+  relay_ = std::thread([this, in = streamFd, out = ends[1], cancelled = std::move(cancelled)] {
+    auto stopped = [&] { return relayStop_.load() || cancelled(); };
+    // Waits up to a tenth of a second for `events` on `fd`; false when stopped meanwhile.
+    auto ready = [&](int fd, short events) {
+      for (;;) {
+        if (stopped()) return false;
+        pollfd wanted{fd, events, 0};
+        const int n = ::poll(&wanted, 1, 100);
+        if (n > 0) return true;
+        if (n < 0 && errno != EINTR) return true;  // the read or send reports it
+      }
+    };
+    std::array<char, 1 << 16> buffer{};
+    while (ready(in, POLLIN)) {
+      const ssize_t n = ::read(in, buffer.data(), buffer.size());
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN) continue;
+        relayError_.store(errno);
+        break;
+      }
+      ssize_t sent = 0;
+      while (sent < n && ready(out, POLLOUT)) {
+        const ssize_t m =
+            ::send(out, buffer.data() + sent, static_cast<std::size_t>(n - sent), MSG_NOSIGNAL);
+        if (m < 0 && errno != EINTR && errno != EAGAIN) break;  // the reader has gone
+        if (m > 0) sent += m;
+      }
+      if (sent < n) break;
+    }
+    ::close(out);  // the reader sees the end of the input
+    ::close(in);
+  });
+}
+
+void InputSource::StopRelay() {
+  if (!relay_.joinable()) return;
+  relayStop_.store(true);
+  relay_.join();
 }
 
 std::size_t InputSource::Read(char* buffer, std::size_t capacity) {
   const ssize_t n = bgzf_read(bgzf_, buffer, capacity);
+  if (n == 0 && relayError_.load() != 0) {
+    throw TextFileError(name_, SystemReason(relayError_.load()), false);
+  }
   // Decompressing on threads, a failure may show only as an early end with an error code.
   if (n < 0 || (n == 0 && bgzf_->errcode != 0)) {
     if (format_ == InputFormat::kPlain) throw TextFileError(name_, SystemReason(errno), false);

@@ -12,8 +12,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 struct BGZF;
 
@@ -21,11 +23,18 @@ namespace draveth {
 
 enum class InputFormat { kPlain, kGzip, kBgzf };
 
+// Asked now and then while reading waits for a stream: true ends the reading (as an end of
+// the input). May be called from another thread.
+using ReadCancelled = std::function<bool()>;
+
 class InputSource {
  public:
   // Opens `path` ("-" is standard input). `threads`: BGZF decompression threads (0 or 1:
   // none besides the caller). Throws TextFileError naming the file and the reason.
-  explicit InputSource(const std::string& path, int threads = 0);
+  // With `cancelled`, a stream (a pipe, a terminal) is read through a thread that waits for
+  // its data in short steps and asks `cancelled` between them, so that a job waiting for
+  // input can still be cancelled; when it returns true the input ends there.
+  explicit InputSource(const std::string& path, int threads = 0, ReadCancelled cancelled = {});
   ~InputSource();
   InputSource(const InputSource&) = delete;
   InputSource& operator=(const InputSource&) = delete;
@@ -48,6 +57,8 @@ class InputSource {
 
  private:
   void Refuse(const std::string& reason);
+  void StartRelay(int streamFd, ReadCancelled cancelled);
+  void StopRelay();
 
   std::string name_;
   int fd_ = -1;
@@ -55,6 +66,10 @@ class InputSource {
   InputFormat format_ = InputFormat::kPlain;
   std::optional<std::uint64_t> size_;
   std::atomic<std::uint64_t> storedRead_{0};
+  // The relay of a cancellable stream: copies the stream into a socket that htslib reads.
+  std::thread relay_;
+  std::atomic<bool> relayStop_{false};
+  std::atomic<int> relayError_{0};
 };
 
 // The words for a format in messages: "plain text", "gzip", "BGZF".

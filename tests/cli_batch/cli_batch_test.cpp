@@ -477,4 +477,53 @@ TEST_F(CliBatchTest, ProgressBarOnATerminalStartsEmptyAndCountsBytes) {
   EXPECT_EQ(ReadBytes(out), ReadBytes(kData / "batch_tmb_mixed.csv"));
 }
 
+// A job waiting for more of its input (a pipe that stays open) still obeys Ctrl+C at once.
+TEST_F(CliBatchTest, InterruptWhileWaitingForInputCancels) {
+  const fs::path fifo = dir_ / "input.fifo";
+  const fs::path err = dir_ / "stderr.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int in = ::open(fifo.c_str(), O_RDONLY);
+    if (in < 0 || ::dup2(in, STDIN_FILENO) < 0) ::_exit(126);
+    ::freopen(err.c_str(), "w", stderr);
+    ::chdir(dir_.c_str());
+    ::execl(DRAVETH_BINARY, DRAVETH_BINARY, "batch", "-o", "results.csv", "-",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const int writer = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  const std::string start = ">a\n" + Example100() + "\n>b\n";
+  ASSERT_EQ(::write(writer, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+  // The job has started and now waits for the rest of the input, which never comes.
+  while (ReadBytes(err).find("Analysis started") == std::string::npos) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "ended before the interrupt";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);  // with the pipe still open
+  ::close(writer);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_FALSE(fs::exists(dir_ / "results.csv"));
+  EXPECT_NE(ReadBytes(err).find("cancelled, no results written"), std::string::npos);
+}
+
+// Standard input through a pipe, plain and gzip, gives the fixture's bytes.
+TEST_F(CliBatchTest, PipedStandardInputIsRead) {
+  const std::string input = Quote((kData / "batch_tmb_mixed.fasta").string());
+  WriteGzip(dir_ / "in.gz", ReadBytes(kData / "batch_tmb_mixed.fasta"));
+  for (const std::string& producer : {"cat " + input, std::string("cat in.gz")}) {
+    SCOPED_TRACE(producer);
+    const std::string command = "cd " + Quote(dir_.string()) + " && " + producer + " | " +
+                                Quote(DRAVETH_BINARY) + " batch -q - > piped.csv";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadBytes(dir_ / "piped.csv"), ReadBytes(kData / "batch_tmb_mixed.csv"));
+  }
+}
+
 }  // namespace
