@@ -16,10 +16,10 @@
 // progress line reads "3 Analyzed".
 //
 // Cancel and the point of no return. Terminate() before the results are complete makes the
-// job stop (also while it waits for more of a piped input) and write nothing (a results file keeps
-// its old contents; a stream target has received RowsSent() rows). Once every row is in the
-// temporary file the job passes its point of no return: from then on Terminate() is refused
-// (returns false), the results are put in place and the completion report says so.
+// job stop (also while it waits for more of a piped input) and write nothing (a results file
+// keeps its old contents; a stream target has received RowsSent() rows). Once every row is in
+// the temporary file the job passes its point of no return: from then on Terminate() is
+// refused (returns false), the results are put in place and the completion report says so.
 //
 // Life of a worker
 //   auto worker = TGenomeThread::Create();      // prepared, not running ("created suspended")
