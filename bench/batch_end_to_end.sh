@@ -55,7 +55,10 @@ measure "with MRS (--mrs)" "$runs" "$data" --mrs --seed 1
 measure "with MRS, --threads 1" "$runs" "$data" --mrs --seed 1 --threads 1
 "$binary" batch -q --mrs --seed 5 --threads 1 -o "$work/one.csv" "$data"
 "$binary" batch -q --mrs --seed 5 --threads "$(nproc)" -o "$work/all.csv" "$data"
-cmp -s "$work/one.csv" "$work/all.csv" || { echo "same seed, 1 and $(nproc) threads: results DIFFER" >&2; exit 1; }
+if ! cmp -s "$work/one.csv" "$work/all.csv"; then
+  echo "same seed, 1 and $(nproc) threads: results DIFFER" >&2
+  exit 1
+fi
 echo "same seed, 1 and $(nproc) threads: identical results"
 
 echo
@@ -68,8 +71,12 @@ for form in fasta fasta.gz fasta.bgz; do
   measure "big.$form" "$runs" "$work/big.$form"
   cp "$work/out.csv" "$work/out.$form.csv"
 done
-cmp -s "$work/out.fasta.csv" "$work/out.fasta.gz.csv" && cmp -s "$work/out.fasta.csv" "$work/out.fasta.bgz.csv" ||
-  { echo "plain, gzip and BGZF results DIFFER" >&2; exit 1; }
+for form in fasta.gz fasta.bgz; do
+  if ! cmp -s "$work/out.fasta.csv" "$work/out.$form.csv"; then
+    echo "plain, gzip and BGZF results DIFFER" >&2
+    exit 1
+  fi
+done
 echo "plain, gzip and BGZF: identical results"
 
 echo
@@ -80,14 +87,18 @@ echo
 echo "== peak memory at ten times the size, and for one huge record"
 for ((i = 0; i < 10; i++)); do cat "$work/big.fasta"; done >"$work/huge.fasta"
 rm -f "$work/big.fasta.gz" "$work/big.fasta.bgz"
-measure "$((copies * 10)) copies ($(($(stat -c %s "$work/huge.fasta") / 1000000)) MB)" 1 "$work/huge.fasta"
+size_mb=$(($(stat -c %s "$work/huge.fasta") / 1000000))
+measure "$((copies * 10)) copies ($size_mb MB)" 1 "$work/huge.fasta"
 rm -f "$work/huge.fasta"
 printf '>one\n%s\n' "$(head -c 100 /dev/zero | tr '\0' 'A')" >"$work/small.fasta"
 measure "one record of 100 residues (baseline)" 1 "$work/small.fasta" --max-length 0
 base_kb=$last_rss_kb
 residues=50000000
-awk -v n="$residues" 'BEGIN { print ">one huge record"; line = "ACDEFGHIKLMNPQRSTVWYACDEFGHIKLMNPQRSTVWYACDEFGHIKLMNPQRSTVWY";
-  for (i = 0; i < n / 60; i++) print line }' >"$work/one.fasta"
+awk -v n="$residues" 'BEGIN {
+  print ">one huge record"
+  line = "ACDEFGHIKLMNPQRSTVWYACDEFGHIKLMNPQRSTVWYACDEFGHIKLMNPQRSTVWY"
+  for (i = 0; i < n / 60; i++) print line
+}' >"$work/one.fasta"
 measure "one record of $residues residues, scored" 1 "$work/one.fasta" --max-length 0
 awk -v a="$last_rss_kb" -v b="$base_kb" -v n="$residues" \
   'BEGIN { printf "  memory per residue beyond the baseline: %.1f bytes\n", (a - b) * 1024 / n }'
