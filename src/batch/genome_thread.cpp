@@ -11,26 +11,41 @@
 #include <new>
 #include <thread>
 
+#include "batch/record_reader.hpp"
 #include "batch/records.hpp"
 #include "batch/result_rows.hpp"
 #include "batch/run_time.hpp"
-#include "text/text_file.hpp"
+#include "text/results_file.hpp"
 
 namespace draveth {
 
 namespace {
 
 constexpr auto kRecordsDoneInterval = std::chrono::milliseconds(100);
+// Scoring work per pipeline item: bytes of record text, times 101 with the randomized test.
+// Small enough to spread a few records over the threads, large enough to make the item
+// overhead vanish.
+constexpr std::size_t kChunkWork = std::size_t{64} << 10;
+// Record text between reading and writing, at most (one larger record is let in alone).
+constexpr std::size_t kInFlightBytes = std::size_t{8} << 20;
 
-std::string ProgressLine(std::int32_t counted, std::int32_t total) {
+std::string ProgressLine(std::int32_t counted, std::int32_t total, bool totalKnown) {
+  if (!totalKnown) return std::to_string(counted) + " Analyzed";
   return std::to_string(counted) + " of " + std::to_string(total) + " Analyzed";
 }
 
-// A scored record on its way from the scoring stage to the in-order output stage.
-struct ScoredRecord {
-  std::int32_t index = 0;
-  RecordRow row;
+// Records on their way through the pipeline: texts in, rows out, with their notes.
+struct RecordChunk {
+  std::int64_t firstIndex = 0;
+  std::vector<std::string> texts;  // record texts, then their rows
+  std::vector<std::string> notes;  // per row; empty when there is none
+  std::size_t bytes = 0;           // record text admitted, released once written
 };
+
+std::int32_t ClampedCount(std::int64_t count) {
+  return static_cast<std::int32_t>(
+      std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
+}
 
 }  // namespace
 
@@ -89,31 +104,55 @@ void TGenomeThread::Execute() {
   FStartClock = std::chrono::steady_clock::now();
   FLastShownDone = FStartClock;
   if (FOutputFileName.empty()) return;
+  std::unique_ptr<ResultsFile> results;
   try {
-    if (FInputData.empty()) FInputData = ReadTextLines(FInputFileName);
+    const std::unique_ptr<RecordReader> reader = OpenInput();
     if (Terminated()) return;
-    FGeneList = SplitRecords(FInputData);
-    FGeneTotal = static_cast<std::int32_t>(FGeneList.size());
+    results = std::make_unique<ResultsFile>(FOutputFileName);
     ReportStart();
-    FOutputData.clear();
-    FOutputData.reserve(FGeneList.size() + 1);
-    FOutputData.emplace_back(FPerformMRS ? kResultsHeaderMrs : kResultsHeader);
-    ScoreAllRecords();
-    if (!Terminated()) ReportCompletion();
+    ShowProgressNow(*reader);
+    results->WriteLine(FPerformMRS ? kResultsHeaderMrs : kResultsHeader);
+    ScoreAllRecords(*reader, *results);
+    if (!PassPointOfNoReturn()) {
+      // Cancelled: the temporary file goes with `results`, the target keeps its contents.
+      FRowsSent = results->IsStream() && results->LinesSent() > 0 ? results->LinesSent() - 1 : 0;
+      return;
+    }
+    results->Commit();
+    ReportCompletion();
   } catch (const std::bad_alloc&) {
-    // Outside the scoring of one record (that names the record): reading or splitting.
+    // Outside the scoring of one record (that names the record): reading or cutting records.
+    if (results && results->IsStream() && results->LinesSent() > 0) {
+      FRowsSent = results->LinesSent() - 1;
+    }
     ReportFailure("out of memory while reading and splitting the input");
   } catch (const std::exception& error) {
-    // Only the input file (TextFileError) or an exhausted machine get here.
+    // The input (TextFileError), the results file (TextFileError) or an exhausted machine.
+    if (results && results->IsStream() && results->LinesSent() > 0) {
+      FRowsSent = results->LinesSent() - 1;
+    }
     ReportFailure(error.what());
   }
-  FOutputData.clear();
-  FOutputData.shrink_to_fit();
-  FGeneList.clear();
-  FGeneList.shrink_to_fit();
 }
 
-void TGenomeThread::ScoreAllRecords() {
+std::unique_ptr<RecordReader> TGenomeThread::OpenInput() {
+  const int threads = FThreadCount > 0 ? FThreadCount : tbb::info::default_concurrency();
+  if (!FInputData.empty()) {
+    FGeneTotal = std::max(CountRecords(FInputData), 1);
+    FGeneTotalKnown = true;
+    return std::make_unique<RecordReader>(std::move(FInputData));
+  }
+  // A cancel also ends a wait for the data of a stream (standard input, a pipe).
+  auto reader =
+      std::make_unique<RecordReader>(FInputFileName, threads, [this] { return Terminated(); });
+  if (FPerformMRS && reader->IsRegularFile()) {
+    FGeneTotal = ClampedCount(CountRecordsInFile(FInputFileName, threads));
+    FGeneTotalKnown = true;
+  }
+  return reader;
+}
+
+void TGenomeThread::ScoreAllRecords(RecordReader& reader, ResultsFile& results) {
   const int threads = FThreadCount > 0 ? FThreadCount : tbb::info::default_concurrency();
   RecordScoring settings;
   settings.scoring = {FStrandWindowSize, FHairpinWindowSize, FUseCISA};
@@ -121,54 +160,104 @@ void TGenomeThread::ScoreAllRecords() {
   settings.headerStyle = FSeqSource;
   settings.maxLength = FMaxSeqLength;
   settings.mrsSeed = FMrsSeed;
+  const std::size_t workPerByte = FPerformMRS ? 101 : 1;
 
-  std::int32_t next = 0;
-  auto take = [&](tbb::flow_control& control) -> std::int32_t {
-    if (next >= FGeneTotal || Terminated()) {
+  std::int64_t next = 0;
+  std::string held;  // a record read but not yet admitted
+  bool holding = false;
+  std::atomic<std::size_t> inFlight{0};
+
+  // In order: the next records, as many as make one item's work. When the record text in
+  // flight would pass its bound, the item goes out empty: it waits behind the records in
+  // flight and holds a token, so reading pauses without blocking a thread.
+  auto take = [&](tbb::flow_control& control) -> RecordChunk {
+    RecordChunk chunk;
+    chunk.firstIndex = next;
+    if (Terminated()) {
       control.stop();
-      return 0;
+      return chunk;
     }
-    return next++;
+    std::size_t work = 0;
+    while (work < kChunkWork) {
+      if (!holding) {
+        if (!reader.Next(held)) break;
+        holding = true;
+      }
+      const std::size_t already = inFlight.load(std::memory_order_acquire) + chunk.bytes;
+      if (already > 0 && already + held.size() > kInFlightBytes) break;
+      chunk.bytes += held.size();
+      work += held.size() * workPerByte;
+      chunk.texts.push_back(std::move(held));
+      held.clear();
+      holding = false;
+    }
+    if (chunk.texts.empty() && !holding) {
+      control.stop();
+      return chunk;
+    }
+    next += static_cast<std::int64_t>(chunk.texts.size());
+    inFlight.fetch_add(chunk.bytes, std::memory_order_acq_rel);
+    return chunk;
   };
-  auto score = [&](std::int32_t index) {
-    ScoredRecord scored{index, {}};
+  auto score = [&](RecordChunk chunk) {
+    chunk.notes.resize(chunk.texts.size());
     // After a cancel the rows are dropped anyway: do not spend time on them.
-    if (!Terminated()) {
-      scored.row = BuildRecordRow(static_cast<std::uint64_t>(index) + 1,
-                                  std::move(FGeneList[static_cast<std::size_t>(index)]), settings);
+    for (std::size_t i = 0; i < chunk.texts.size() && !Terminated(); ++i) {
+      const auto number = static_cast<std::uint64_t>(chunk.firstIndex) + i + 1;
+      RecordRow row = BuildRecordRow(number, std::move(chunk.texts[i]), settings);
+      chunk.texts[i] = std::move(row.row);
+      chunk.notes[i] = std::move(row.note);
     }
-    return scored;
+    return chunk;
   };
-  auto append = [&](ScoredRecord scored) {
+  auto append = [&](RecordChunk chunk) {
+    inFlight.fetch_sub(chunk.bytes, std::memory_order_acq_rel);
     if (Terminated()) return;
-    FOutputData.push_back(std::move(scored.row.row));
-    OnRowDone(scored.index, scored.row.note);
+    for (std::size_t i = 0; i < chunk.texts.size(); ++i) {
+      results.WriteLine(chunk.texts[i]);
+      OnRowDone(chunk.firstIndex + static_cast<std::int64_t>(i), chunk.notes[i], reader);
+    }
+    results.FlushStream();
   };
 
-  // A few records per thread in flight keep every core busy while bounding the memory.
+  // A few items per thread in flight keep every core busy while bounding the memory.
   const auto tokens = static_cast<std::size_t>(threads) * 4;
   tbb::task_arena arena(threads);
   arena.execute([&] {
     tbb::parallel_pipeline(
-        tokens,
-        tbb::make_filter<void, std::int32_t>(tbb::filter_mode::serial_in_order, take) &
-            tbb::make_filter<std::int32_t, ScoredRecord>(tbb::filter_mode::parallel, score) &
-            tbb::make_filter<ScoredRecord, void>(tbb::filter_mode::serial_in_order, append));
+        tokens, tbb::make_filter<void, RecordChunk>(tbb::filter_mode::serial_in_order, take) &
+                    tbb::make_filter<RecordChunk, RecordChunk>(tbb::filter_mode::parallel, score) &
+                    tbb::make_filter<RecordChunk, void>(tbb::filter_mode::serial_in_order, append));
   });
+  if (Terminated()) return;
+  FGeneTotal = ClampedCount(std::max<std::int64_t>(next, 1));
+  FGeneTotalKnown = true;
+  FGeneCounted = ClampedCount(next);
+  ShowProgressNow(reader);
 }
 
-void TGenomeThread::OnRowDone(std::int32_t index, const std::string& note) {
+void TGenomeThread::OnRowDone(std::int64_t index, const std::string& note,
+                              const RecordReader& reader) {
   if (!note.empty()) LogNote(note);
-  const std::int32_t done = index + 1;
+  const std::int32_t done = ClampedCount(index + 1);
   if (FPerformMRS) {
     FGeneCounted = done;
     ReportProgress();
   }
   const auto now = std::chrono::steady_clock::now();
-  if (done == FGeneTotal || now - FLastShownDone >= kRecordsDoneInterval) {
+  if (now - FLastShownDone >= kRecordsDoneInterval) {
     FLastShownDone = now;
-    Report([done, total = FGeneTotal](BatchJobOwner& ops) { ops.ShowRecordsDone(done, total); });
+    FGeneCounted = done;
+    ShowProgressNow(reader);
   }
+}
+
+void TGenomeThread::ShowProgressNow(const RecordReader& reader) {
+  BatchProgress progress;
+  progress.recordsDone = FGeneTotalKnown ? std::min(FGeneCounted, FGeneTotal) : FGeneCounted;
+  progress.bytesRead = reader.BytesRead();
+  progress.bytesTotal = reader.Size();
+  Report([&progress](BatchJobOwner& ops) { ops.ShowProgress(progress); });
 }
 
 void TGenomeThread::Report(const std::function<void(BatchJobOwner&)>& report) {
@@ -184,13 +273,15 @@ void TGenomeThread::ReportStart() {
     ops.AppendLog("Analysis started: " + ops.FormatTimeOfDay(FStartTime));
     FProgressLineIsLast = false;
     if (FPerformMRS) {
-      ops.AppendLog(ProgressLine(0, FGeneTotal));
+      ops.AppendLog(ProgressLine(0, FGeneTotal, FGeneTotalKnown));
       FProgressLineIsLast = true;
     }
     ops.SetAnalyzeEnabled(false);
     ops.SetLoadEnabled(false);
     ops.SetCancelEnabled(true);
-    const std::int64_t maximum = static_cast<std::int64_t>(FGeneTotal) * (FPerformMRS ? 100 : 1);
+    // An unknown total gives 0: a busy bar.
+    const std::int64_t maximum =
+        FGeneTotalKnown ? static_cast<std::int64_t>(FGeneTotal) * (FPerformMRS ? 100 : 1) : 0;
     ops.SetProgressMaximum(
         static_cast<int>(std::min<std::int64_t>(maximum, std::numeric_limits<int>::max())));
     ops.StartProgressTimer();
@@ -199,7 +290,7 @@ void TGenomeThread::ReportStart() {
 
 void TGenomeThread::ReportProgress() {
   Report([this](BatchJobOwner& ops) {
-    const std::string line = ProgressLine(FGeneCounted, FGeneTotal);
+    const std::string line = ProgressLine(FGeneCounted, FGeneTotal, FGeneTotalKnown);
     if (FProgressLineIsLast) {
       ops.ReplaceLastLog(line);
     } else {
@@ -220,12 +311,6 @@ void TGenomeThread::LogNote(const std::string& line) {
 void TGenomeThread::ReportCompletion() {
   Report([this](BatchJobOwner& ops) {
     ops.SetCancelEnabled(false);
-    try {
-      WriteTextLines(FOutputFileName, FOutputData);
-    } catch (const std::exception& error) {
-      ops.ReportFailure(error.what());
-      return;
-    }
     FRunTime = FStartTime + std::chrono::duration_cast<std::chrono::system_clock::duration>(
                                 std::chrono::steady_clock::now() - FStartClock);
     ops.StopProgressTimer();

@@ -1,6 +1,25 @@
 // The batch job: scores every record of a multi-record input and writes one results file.
-// Standard library and oneTBB only, no Qt. The window and the command line drive it through
-// BatchJobOwner and a synchronous call of their own.
+// Standard library, oneTBB and the text library only, no Qt. The window and the command line
+// drive it through BatchJobOwner and a synchronous call of their own.
+//
+// Streaming. The input is read in blocks and cut into records as the blocks arrive
+// (RecordReader); records are scored in parallel and their rows go, in record order, into the
+// results file as they are produced (ResultsFile). What is in flight between reading and
+// writing is bounded in bytes of record text, so memory does not grow with the input, and
+// one huge record is never held more than once.
+//
+// The record total. The reports name the number of records ("0 of 12 Analyzed", the
+// activity bar's maximum) before scoring starts. It is known at once for the window's lines;
+// for a file it is counted by a first pass over the file when the randomized test is on (a
+// pass costs little next to the test). Otherwise, and for standard input, it is known only
+// at the end: the start report then sets the bar's maximum to 0 (a busy bar) and the
+// progress line reads "3 Analyzed".
+//
+// Cancel and the point of no return. Terminate() before the results are complete makes the
+// job stop (also while it waits for more of a piped input) and write nothing (a results file
+// keeps its old contents; a stream target has received RowsSent() rows). Once every row is in
+// the temporary file the job passes its point of no return: from then on Terminate() is
+// refused (returns false), the results are put in place and the completion report says so.
 //
 // Life of a worker
 //   auto worker = TGenomeThread::Create();      // prepared, not running ("created suspended")
@@ -83,13 +102,19 @@ class BatchJobOwner {
   virtual std::string FormatTimeOfDay(std::chrono::system_clock::time_point when) = 0;
   // Decimal separator for the seconds of "Total runtime: ...".
   virtual char DecimalSeparator() = 0;
-  // Records finished so far, for an owner that shows a live count (the CLI's progress bar).
-  // Called now and then in record order (at most about ten times a second, and once with
-  // done == total), with or without the randomized test. Default: nothing.
-  virtual void ShowRecordsDone(int done, int total) {
-    (void)done;
-    (void)total;
-  }
+  // How far the job is, for an owner that shows a live bar (the CLI's progress bar). Called
+  // now and then in record order (at most about ten times a second, and once at the end),
+  // with or without the randomized test. Default: nothing.
+  virtual void ShowProgress(const struct BatchProgress& progress) { (void)progress; }
+};
+
+// The state of a running job for a progress bar.
+struct BatchProgress {
+  std::int64_t recordsDone = 0;
+  // Input bytes read as stored (compressed bytes for a compressed file) and the file's
+  // stored size; absent for a stream of unknown size and for the window's lines.
+  std::uint64_t bytesRead = 0;
+  std::optional<std::uint64_t> bytesTotal;
 };
 
 // Runs `fn` on the owner's thread and returns when it has run (window: a blocking queued
@@ -143,17 +168,26 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   void setThreadCount(int count) noexcept { FThreadCount = count; }
 
   // The owner's operations and synchronous call; both must stay usable until the job's
-  // thread has ended (see "Shutting down" above). Set before Start() or Execute(). The
-  // results file is written by the completion report, so a job without an owner reports
-  // nothing and writes nothing.
+  // thread has ended (see "Shutting down" above). Set before Start() or Execute(). A job
+  // without an owner reports nothing.
   void SetOwner(BatchJobOwner* operations, SynchronousCall synchronousCall);
 
   // Runs the job on a new thread (once; later calls do nothing). Throws std::system_error
   // when no thread can be made (the worker then stays prepared).
   void Start();
   // Sets the terminate flag; does not stop or wait for the worker. Async-signal-safe.
-  void Terminate() noexcept { FTerminated.store(true, std::memory_order_relaxed); }
-  bool Terminated() const noexcept { return FTerminated.load(std::memory_order_relaxed); }
+  // Returns true when the job is (now) cancelled, false when it has already passed its point
+  // of no return: it then completes and reports its completion.
+  bool Terminate() noexcept {
+    int state = kRunning;
+    FState.compare_exchange_strong(state, kCancelled, std::memory_order_relaxed);
+    return FState.load(std::memory_order_relaxed) == kCancelled;
+  }
+  bool Terminated() const noexcept { return FState.load(std::memory_order_relaxed) == kCancelled; }
+  // True once the results are complete and being put in place (a cancel comes too late).
+  bool PastPointOfNoReturn() const noexcept {
+    return FState.load(std::memory_order_relaxed) == kCommitting;
+  }
   // After Start(): true once the job's thread has finished with the owner, waiting at most
   // `timeout`. Before Start(): true at once.
   bool WaitFor(std::chrono::milliseconds timeout);
@@ -168,6 +202,9 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   // Counters as the reports see them (also handy for tests once the job has ended).
   std::int32_t GeneTotal() const noexcept { return FGeneTotal; }
   std::int32_t GeneCounted() const noexcept { return FGeneCounted; }
+  // Result rows that reached a stream target (a pipe, a terminal, standard output) before the
+  // job was cancelled or failed; 0 for a results file, which is then left untouched.
+  std::uint64_t RowsSent() const noexcept { return FRowsSent; }
 
  private:
   TGenomeThread() = default;
@@ -179,17 +216,25 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   void ReportCompletion();
   void ReportFailure(const std::string& message);
   void LogNote(const std::string& line);
-  void ScoreAllRecords();
-  void OnRowDone(std::int32_t index, const std::string& note);
+  std::unique_ptr<class RecordReader> OpenInput();
+  void ScoreAllRecords(RecordReader& reader, class ResultsFile& results);
+  void OnRowDone(std::int64_t index, const std::string& note, const RecordReader& reader);
+  void ShowProgressNow(const RecordReader& reader);
+  // Running -> committing, unless a cancel came first. True when the job goes on.
+  bool PassPointOfNoReturn() noexcept {
+    int state = kRunning;
+    return FState.compare_exchange_strong(state, kCommitting, std::memory_order_relaxed);
+  }
   void MarkFinished();
 
+  // The input lines. The rows are not kept in memory: they stream into the results file,
+  // and the records are cut from the input as it is read (RecordReader).
   std::vector<std::string> FInputData;
-  std::vector<std::string> FOutputData;
   std::string FInputFileName;
   std::string FOutputFileName;
   std::int32_t FGeneTotal = 0;
+  bool FGeneTotalKnown = false;
   std::int32_t FGeneCounted = 0;
-  std::vector<std::string> FGeneList;
   int FStrandWindowSize = 10;
   int FHairpinWindowSize = 5;
   bool FUseCISA = true;
@@ -204,8 +249,12 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
 
   BatchJobOwner* FOperations = nullptr;
   SynchronousCall FSynchronousCall;
-  std::atomic<bool> FTerminated{false};
-  static_assert(std::atomic<bool>::is_always_lock_free, "Terminate() is called from signals");
+  static constexpr int kRunning = 0;
+  static constexpr int kCancelled = 1;
+  static constexpr int kCommitting = 2;
+  std::atomic<int> FState{kRunning};
+  static_assert(std::atomic<int>::is_always_lock_free, "Terminate() is called from signals");
+  std::uint64_t FRowsSent = 0;
 
   // The progress line is the log's last line (ReplaceLastLog may rewrite it).
   bool FProgressLineIsLast = false;

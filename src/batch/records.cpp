@@ -1,7 +1,9 @@
 #include "batch/records.hpp"
 
 #include <algorithm>
+#include <array>
 
+#include "batch/record_cutter.hpp"
 #include "batch/uniprot_header.hpp"
 #include "core/residues.hpp"
 #include "text/accession_titles.hpp"
@@ -47,19 +49,11 @@ std::int32_t CountRecords(const std::vector<std::string>& lines) {
 }
 
 std::vector<std::string> SplitRecords(const std::vector<std::string>& lines) {
-  if (CountRecords(lines) <= 1) return {JoinWithLineEnds(lines, "\r\n")};
-  std::vector<std::string> records(1);
-  bool hasHeader = false;
-  for (const auto& line : lines) {
-    if (line.find('>') != std::string::npos) {
-      if (hasHeader) records.emplace_back();
-      records.back() += line;
-      records.back() += '\n';
-      hasHeader = true;
-    } else {
-      records.back() += line;
-    }
-  }
+  RecordCutter cutter;
+  for (const auto& line : lines) cutter.AddLine(line);
+  cutter.Finish();
+  std::vector<std::string> records;
+  for (std::string record; cutter.TakeRecord(record);) records.push_back(std::move(record));
   return records;
 }
 
@@ -119,13 +113,78 @@ void CleanRecordText(std::string& record) {
   FilterToAlphabet(record);
 }
 
-void FilterToAlphabet(std::string& record) {
+namespace {
+
+// Every byte's fate in one table: the residue it becomes, or 0 when it is dropped. With
+// `upperFirst`, a..z are upper-cased before.
+std::array<char, 256> KeptResidues(bool upperFirst) {
+  std::array<char, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const int upper = upperFirst && c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+    const char residue = SubstituteAmbiguousResidue(static_cast<char>(upper));
+    table[static_cast<std::size_t>(c)] = ResidueIndex(residue) != 0 ? residue : '\0';
+  }
+  return table;
+}
+
+// Filters record[from..] through `table` into the front of `record`.
+void FilterFrom(std::string& record, std::size_t from, const std::array<char, 256>& table) {
   std::size_t kept = 0;
-  for (char c : record) {
-    const char residue = SubstituteAmbiguousResidue(c);
-    if (ResidueIndex(residue) != 0) record[kept++] = residue;
+  for (std::size_t i = from; i < record.size(); ++i) {
+    const char residue = table[static_cast<unsigned char>(record[i])];
+    record[kept] = residue;
+    kept += residue != '\0';
   }
   record.resize(kept);
+}
+
+}  // namespace
+
+void FilterToAlphabet(std::string& record) {
+  static const std::array<char, 256> kKept = KeptResidues(false);
+  FilterFrom(record, 0, kKept);
+}
+
+namespace {
+
+void UpperCaseAscii(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+}  // namespace
+
+std::string CutHeaderAndClean(std::string& record) {
+  const std::size_t gt = record.find('>');
+  if (gt == std::string::npos) {
+    UpperCaseAscii(record);
+    CleanRecordText(record);
+    return std::string(kNoFastaDescriptor);
+  }
+  const std::size_t lf = record.find('\n', gt);
+  const std::size_t start = lf == std::string::npos ? record.size() : lf + 1;
+  // The header line without LF, CR and ">" (as ExtractHeader's three removals), in one pass.
+  std::string header;
+  header.reserve(start - gt);
+  for (std::size_t i = gt; i < start; ++i) {
+    const char c = record[i];
+    if (c != '\n' && c != '\r' && c != '>') header.push_back(c);
+  }
+  // An accession title starts at a "C_" (either case, as the text is upper-cased first) that
+  // is not the text's first character: such a record takes the step-by-step way.
+  for (std::size_t u = record.find('_', start + 1); u != std::string::npos;
+       u = record.find('_', u + 1)) {
+    if ((record[u - 1] | 0x20) == 'c') {
+      record.erase(0, start);
+      UpperCaseAscii(record);
+      CleanRecordText(record);
+      return header;
+    }
+  }
+  static const std::array<char, 256> kUpperKept = KeptResidues(true);
+  FilterFrom(record, start, kUpperKept);
+  return header;
 }
 
 }  // namespace draveth

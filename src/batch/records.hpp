@@ -28,6 +28,7 @@ std::int32_t CountRecords(const std::vector<std::string>& lines);
 // With at most one header line: one record, the whole text with every line ended by CR LF.
 // Otherwise one record per header line: the header line plus LF, then the following lines
 // glued together without separators; lines before the first header go to the first record.
+// (RecordCutter gives the same records as the lines arrive.)
 std::vector<std::string> SplitRecords(const std::vector<std::string>& lines);
 
 // Cuts the header out of `record`: from the first ">" through the next LF (or the end of the
@@ -56,6 +57,11 @@ std::string ExtractName(std::string_view header, HeaderStyle style);
 // before a "C_" (not at the very start) through the first "COMPLETE SEQUENCE" of the text
 // or, when the text holds none, through its first "COMPLETE GENOME"; then FilterToAlphabet.
 void CleanRecordText(std::string& record);
+
+// ExtractHeader, then upper-casing (ASCII a..z), then CleanRecordText, in one pass over a
+// record that holds no accession title: returns the header and leaves the cleaned sequence in
+// `record`, exactly as the three steps do (a huge record is neither copied nor moved).
+std::string CutHeaderAndClean(std::string& record);
 
 // Substitutes the ambiguous residue letters (B->D, J->M, O->K, U->C, Z->E) and drops every
 // character outside ResidueAlphabet.

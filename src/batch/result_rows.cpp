@@ -88,13 +88,11 @@ RecordOutOfMemoryError::RecordOutOfMemoryError(std::uint64_t recordNumber, std::
 namespace {
 
 RecordRow BuildRow(std::uint64_t recordNumber, std::string& record, const RecordScoring& settings) {
-  const std::string header = ExtractHeader(record);
+  const std::string header = CutHeaderAndClean(record);
   RecordRow result;
   result.row = std::to_string(recordNumber) + ',' + CsvPlainField(ExtractGI(header)) + ',' +
                CsvQuotedField(ExtractOrganism(header, settings.headerStyle)) + ',' +
                CsvQuotedField(ExtractName(header, settings.headerStyle)) + ',';
-  record = ToUpperAscii(record);
-  CleanRecordText(record);
   try {
     result.row += ScoreRecord(record, settings, recordNumber);
   } catch (const NegativeHairpinCountError&) {

@@ -40,6 +40,8 @@ struct BatchCommandOptions {
 constexpr char kName[] = "batch";
 
 // Ctrl+C (or SIGTERM) cancels the job like the Cancel button; a second one ends the program.
+// Once the job is past its point of no return (the results are complete and being put in
+// place), a cancel is refused with a note and the job completes.
 std::atomic<TGenomeThread*> gInterruptTarget{nullptr};
 static_assert(std::atomic<TGenomeThread*>::is_always_lock_free);
 
@@ -50,7 +52,11 @@ extern "C" void OnInterrupt(int signal) {
     std::raise(signal);
     return;
   }
-  worker->Terminate();
+  if (!worker->Terminate()) {
+    static constexpr char kTooLate[] =
+        "draveth batch: too late to cancel, the complete results are being saved\n";
+    (void)!::write(STDERR_FILENO, kTooLate, sizeof kTooLate - 1);
+  }
 }
 
 class InterruptGuard {
@@ -109,7 +115,10 @@ int RunBatch(const BatchCommandOptions& options) {
   worker->setLoadFromFile(options.input);
   worker->setSaveToFile(options.output.empty() ? "-" : options.output);
 
-  ConsoleJobOwner console(stderr, options.quiet, ::isatty(STDERR_FILENO) == 1);
+  // Rows reach standard output while the job runs: when that is a terminal too, a live bar
+  // would be torn by them, so the log comes as plain lines then.
+  const bool rowsOnTerminal = worker->SaveToFile() == "-" && ::isatty(STDOUT_FILENO) == 1;
+  ConsoleJobOwner console(stderr, options.quiet, ::isatty(STDERR_FILENO) == 1 && !rowsOnTerminal);
   worker->SetOwner(&console, [](const std::function<void()>& fn) { fn(); });
   {
     InterruptGuard guard(worker.get());
@@ -121,7 +130,14 @@ int RunBatch(const BatchCommandOptions& options) {
       console.AppendLog("**Analysis Canceled " +
                         console.FormatTimeOfDay(std::chrono::system_clock::now()) + "**");
     }
-    PrintError(kName, "cancelled, no results written");
+    if (worker->RowsSent() > 0) {
+      PrintError(kName, "cancelled after " + std::to_string(worker->RowsSent()) +
+                            " rows had been sent to " +
+                            (worker->SaveToFile() == "-" ? std::string("standard output")
+                                                         : worker->SaveToFile()));
+    } else {
+      PrintError(kName, "cancelled, no results written");
+    }
     return kExitCancelled;
   }
   if (console.failed() || !console.completed()) return kExitFailed;

@@ -1,5 +1,6 @@
 #include "cli/batch_console.hpp"
 
+#include <algorithm>
 #include <ctime>
 
 #include "cli/error_output.hpp"
@@ -22,16 +23,25 @@ std::string Clock(long long seconds) {
 
 }  // namespace
 
-std::string ProgressBarText(int done, int total, double seconds, int width) {
-  const double share = total > 0 ? static_cast<double>(done) / total : 1.0;
-  const int filled = static_cast<int>(share * width);
-  std::string text = "[";
-  for (int i = 0; i < width; ++i) text += i < filled ? '=' : (i == filled ? '>' : ' ');
-  text += "] " + std::to_string(done) + '/' + std::to_string(total) + " records";
-  if (seconds > 0 && done > 0) {
-    const double rate = done / seconds;
-    text += "  " + std::to_string(static_cast<long long>(rate)) + "/s  " +
-            Clock(static_cast<long long>((total - done) / rate)) + " left";
+std::string ProgressBarText(const BatchProgress& progress, double seconds, int width) {
+  std::string text;
+  const bool sized = progress.bytesTotal.has_value() && *progress.bytesTotal > 0;
+  const double share = sized ? std::min(1.0, static_cast<double>(progress.bytesRead) /
+                                                 static_cast<double>(*progress.bytesTotal))
+                             : 0.0;
+  if (sized) {
+    const int filled = static_cast<int>(share * width);
+    text = "[";
+    for (int i = 0; i < width; ++i) text += i < filled ? '=' : (i == filled ? '>' : ' ');
+    const std::string percent = std::to_string(static_cast<int>(share * 100));
+    text += "] " + std::string(3 - std::min<std::size_t>(3, percent.size()), ' ') + percent + "%  ";
+  }
+  text += std::to_string(progress.recordsDone) + " records";
+  if (seconds > 0 && progress.recordsDone > 0) {
+    text += "  " + std::to_string(static_cast<long long>(progress.recordsDone / seconds)) + "/s";
+  }
+  if (sized && seconds > 0 && share > 0) {
+    text += "  " + Clock(static_cast<long long>(seconds * (1 - share) / share)) + " left";
   }
   return text;
 }
@@ -85,9 +95,8 @@ void ConsoleJobOwner::StopProgressTimer() {
   std::fflush(err_);
 }
 
-void ConsoleJobOwner::ShowRecordsDone(int done, int total) {
-  done_ = done;
-  total_ = total;
+void ConsoleJobOwner::ShowProgress(const BatchProgress& progress) {
+  progress_ = progress;
   DrawBar();
 }
 
@@ -95,7 +104,7 @@ void ConsoleJobOwner::DrawBar() {
   if (!barActive_) return;
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - barStart_;
   std::fputs("\r\033[K", err_);
-  std::fputs(ProgressBarText(done_, total_, elapsed.count(), kBarWidth).c_str(), err_);
+  std::fputs(ProgressBarText(progress_, elapsed.count(), kBarWidth).c_str(), err_);
   barDrawn_ = true;
   std::fflush(err_);
 }

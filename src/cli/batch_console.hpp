@@ -1,5 +1,7 @@
 // The window operations of `draveth batch`: the batch job's event log on standard error and,
-// when standard error is a terminal, a live progress bar in place of the activity bar.
+// when standard error is a terminal, a live progress bar in place of the activity bar: input
+// bytes read against the file's size (compressed bytes for a compressed file), records per
+// second and time left; for a stream of unknown size, records and records per second.
 // The buttons and the timer have no counterpart here.
 #pragma once
 
@@ -29,7 +31,7 @@ class ConsoleJobOwner final : public BatchJobOwner {
   void ReportFailure(const std::string& message) override;
   std::string FormatTimeOfDay(std::chrono::system_clock::time_point when) override;
   char DecimalSeparator() override { return '.'; }
-  void ShowRecordsDone(int done, int total) override;
+  void ShowProgress(const BatchProgress& progress) override;
 
   // Writes out a progress line that is still held back (call when the job has ended).
   void Flush();
@@ -54,12 +56,13 @@ class ConsoleJobOwner final : public BatchJobOwner {
   std::chrono::steady_clock::time_point lastLineShown_;
   bool barActive_ = false;
   bool barDrawn_ = false;
-  int done_ = 0;
-  int total_ = 0;
+  BatchProgress progress_;
   std::chrono::steady_clock::time_point barStart_;
 };
 
-// "[=====>     ] 1234/6517 records  850/s  0:06 left" for a bar of `width` cells.
-std::string ProgressBarText(int done, int total, double seconds, int width);
+// The progress bar after `seconds`, for a bar of `width` cells. With the input's size known,
+// by bytes read: "[=====>     ]  18%  1234 records  850/s  0:06 left" (time left once some
+// input is read); for a stream of unknown size, records and their rate: "1234 records  850/s".
+std::string ProgressBarText(const BatchProgress& progress, double seconds, int width);
 
 }  // namespace draveth::cli

@@ -237,6 +237,19 @@ void SequenceScorer::Strands(std::span<const std::uint8_t> rows, std::vector<dou
   }
 }
 
+namespace {
+
+// The buffers of a longer sequence are given back once used: the prefix sums as soon as the
+// strand profile exists (which lowers the peak for a chromosome-sized record), the rest at
+// the end (so that a thread does not keep that memory for the records after it).
+constexpr std::size_t kKeepBuffersUpTo = std::size_t{1} << 20;
+
+void Release(std::vector<double>& buffer) {
+  std::vector<double>().swap(buffer);
+}
+
+}  // namespace
+
 long double SequenceScorer::Score(std::span<const std::uint8_t> rows, bool roundToWhole) {
   const int w = settings_.strandWindow;
   const int h = settings_.hairpinWindow;
@@ -246,6 +259,10 @@ long double SequenceScorer::Score(std::span<const std::uint8_t> rows, bool round
     return ScoreInConstantMemory(rows, settings_, roundToWhole);
   }
   Strands(rows, strands_);
+  const bool large = rows.size() > kKeepBuffersUpTo;
+  if (large) {
+    for (auto* buffer : {&prefixA_, &prefixB_, &prefixInnerA_, &prefixInnerB_}) Release(*buffer);
+  }
   const std::int64_t count =
       static_cast<std::int64_t>(strands_.size()) - 2 * static_cast<std::int64_t>(w) - h;
   if (count < 0) throw NegativeHairpinCountError(strands_.size(), w, h);
@@ -255,6 +272,9 @@ long double SequenceScorer::Score(std::span<const std::uint8_t> rows, bool round
   for (std::int64_t p = 0; p < count; ++p) {
     const double value = windowMax_[p] + windowMax_[p + offset];
     if (value > kHairpinThreshold) sum += value;
+  }
+  if (large) {
+    for (auto* buffer : {&strands_, &windowMax_, &blockScratch_}) Release(*buffer);
   }
   return NormalizedScore(sum, rows.size(), roundToWhole);
 }

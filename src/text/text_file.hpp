@@ -1,48 +1,32 @@
-// Reading and writing the text files of Draveth (input sequences, results, score lists).
-// Standard library only, no Qt.
+// Reading and writing whole text files of Draveth (input sequences, score lists, pictures).
+// Standard library only, no Qt. The same streaming reader and results-file writer that the
+// batch job uses (text/block_reader.hpp, text/line_decoder.hpp, text/results_file.hpp) do
+// the work, so every file follows one set of rules:
 //
-// Reading: a byte-order mark selects UTF-8, UTF-16 LE or UTF-16 BE; without one, valid UTF-8
-// is read as UTF-8 and anything else as Windows-1252. Lines end at CR LF, LF or CR; a line
-// break at the very end adds no empty line. Lines come back as UTF-8 without their breaks.
+// Reading: gzip and BGZF files are decompressed; a byte-order mark selects UTF-8, UTF-16 LE
+// or UTF-16 BE; without one, each line is UTF-8 when valid and Windows-1252 otherwise. Lines
+// end at CR LF, LF or CR; a line break at the very end adds no empty line. Lines come back as
+// UTF-8 without their breaks. A file holding NUL bytes (outside UTF-16) is refused.
 //
-// Writing: UTF-8 without a byte-order mark, every line ended by CR LF (the last one too).
-// A regular file (or a path that does not exist yet) is written to a temporary file beside
-// it and renamed over it, so a failed write never destroys an earlier file. A target that
-// exists and is not a regular file (/dev/null, /dev/full, a FIFO, a terminal) is opened and
-// written in place. Every write and the final close are checked.
+// Writing: UTF-8 without a byte-order mark, every line ended by CR LF (the last one too),
+// through ResultsFile: a failed write never destroys an earlier file, and links, owner,
+// group and mode of a replaced file are kept.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "text/file_error.hpp"
+
 namespace draveth {
 
-// A file that could not be read or written. what() names the file and the system's reason,
-// e.g. "cannot read 'in.fasta': No such file or directory".
-class TextFileError : public std::runtime_error {
- public:
-  TextFileError(const std::string& path, const std::string& reason, bool writing);
-  const std::string& path() const noexcept { return path_; }
-  const std::string& reason() const noexcept { return reason_; }
-
- private:
-  std::string path_;
-  std::string reason_;
-};
-
-// Reasons of the refusal of a file holding NUL, which is not text: outside UTF-16 (no
-// UTF-16 byte-order mark), and as a decoded UTF-16 character.
-inline constexpr char kNulBytesReason[] =
-    "holds NUL bytes, so it is not a text file (UTF-16 needs a byte-order mark)";
-inline constexpr char kNulCharacterReason[] = "holds NUL characters, so it is not a text file";
-
-// Decodes a whole file's bytes (see above) into lines.
+// Decodes a whole file's bytes (see above) into lines. Throws NotTextError (text/line_decoder.hpp)
+// for NUL bytes outside UTF-16.
 std::vector<std::string> DecodeTextLines(std::string_view bytes);
 
-// Reads `path` ("-" is standard input) into lines. Throws TextFileError, also for a file that
-// holds NUL (see the reasons above).
+// Reads `path` ("-" is standard input) into lines. Throws TextFileError (also for a file
+// that is not text, or a corrupt or truncated compressed file).
 std::vector<std::string> ReadTextLines(const std::string& path);
 
 // Writes `lines` to `path` ("-" is standard output), each followed by CR LF.

@@ -16,7 +16,9 @@ std::size_t CountOccurrences(std::string_view sub, std::string_view text) {
 
 std::size_t LastOccurrence(std::string_view sub, std::string_view text) {
   if (sub.empty() || sub.size() > text.size()) return 0;
-  const std::size_t at = text.rfind(sub);
+  // A single character (the header rules' "|", "[", "]") is found without comparing
+  // substrings at every position.
+  const std::size_t at = sub.size() == 1 ? text.rfind(sub.front()) : text.rfind(sub);
   return at == std::string_view::npos ? 0 : at + 1;
 }
 

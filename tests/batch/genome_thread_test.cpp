@@ -29,7 +29,7 @@ class RecordingOperations : public BatchJobOwner {
  public:
   std::vector<std::string> events;
   std::vector<std::string> log;
-  std::vector<std::string> recordsDone;  // "done/total" of each live count, kept apart from events
+  std::vector<std::int64_t> recordsDone;  // records done of each live count, apart from events
   std::function<void(const std::string&)> onEvent;
 
   void AppendLog(const std::string& line) override {
@@ -49,8 +49,8 @@ class RecordingOperations : public BatchJobOwner {
   void StopProgressTimer() override { Add("timer: stop"); }
   void ClearAnalysisRunning() override { Add("running: off"); }
   void ReportFailure(const std::string& message) override { Add("failure: " + message); }
-  void ShowRecordsDone(int done, int total) override {
-    recordsDone.push_back(std::to_string(done) + "/" + std::to_string(total));
+  void ShowProgress(const BatchProgress& progress) override {
+    recordsDone.push_back(progress.recordsDone);
   }
   std::string FormatTimeOfDay(std::chrono::system_clock::time_point) override { return "T"; }
   char DecimalSeparator() override { return '.'; }
@@ -129,7 +129,7 @@ TEST_F(GenomeThreadTest, LiveCountEndsWithEveryRecordDone) {
   auto worker = Job(SeveralRecords(5), dir_ / "results.csv");
   Run(*worker);
   ASSERT_FALSE(ops_.recordsDone.empty());
-  EXPECT_EQ(ops_.recordsDone.back(), "5/5");
+  EXPECT_EQ(ops_.recordsDone.back(), 5);
 }
 
 class ProgressLine : public GenomeThreadTest, public ::testing::WithParamInterface<int> {};
@@ -282,6 +282,73 @@ TEST_F(GenomeThreadTest, CancelDuringJobWritesNothingAndReportsNothingMore) {
   EXPECT_EQ(ops_.events.size(), eventsAtCancel);
   EXPECT_EQ(ops_.log.back(), "2 of 5 Analyzed");
   EXPECT_FALSE(fs::exists(out));
+}
+
+// Before the point of no return a cancel keeps the earlier results file as it was.
+TEST_F(GenomeThreadTest, CancelKeepsAnEarlierResultsFileUntouched) {
+  const fs::path out = dir_ / "results.csv";
+  std::ofstream(out) << "earlier results";
+  auto worker = Job(SeveralRecords(5), out);
+  worker->setPerformMRS(true);
+  ops_.onEvent = [&](const std::string& event) {
+    if (event == "replace: 3 of 5 Analyzed") {
+      EXPECT_TRUE(worker->Terminate());
+    }
+  };
+  Run(*worker);
+  EXPECT_TRUE(worker->Terminated());
+  EXPECT_EQ(ReadBytes(out), "earlier results");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// Once every row is in, the job is past its point of no return: a cancel is refused, the
+// results are put in place and the completion report says so.
+TEST_F(GenomeThreadTest, CancelAfterThePointOfNoReturnIsRefusedAndTheJobCompletes) {
+  const fs::path out = dir_ / "results.csv";
+  std::ofstream(out) << "earlier results";
+  auto worker = Job(SeveralRecords(3), out);
+  bool refused = false;
+  ops_.onEvent = [&](const std::string& event) {
+    if (event == "cancel: off") refused = !worker->Terminate();
+  };
+  Run(*worker);
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(worker->PastPointOfNoReturn());
+  EXPECT_FALSE(worker->Terminated());
+  EXPECT_EQ(ops_.events.back(), "running: off");
+  EXPECT_TRUE(ReadBytes(out).starts_with("ID,GI,Organism,Name,BBProb (BBScore),Length\r\n1,"));
+}
+
+// For a file, the record total comes from a first pass when the randomized test needs it for
+// its progress line; otherwise it is known at the end, and the bar is a busy bar meanwhile.
+TEST_F(GenomeThreadTest, RecordTotalOfAFile) {
+  const fs::path in = dir_ / "in.fasta";
+  {
+    std::ofstream file(in, std::ios::binary);
+    for (const std::string& line : SeveralRecords(3)) file << line << "\n";
+  }
+  for (const bool mrs : {true, false}) {
+    SCOPED_TRACE(mrs);
+    ops_.events.clear();
+    ops_.log.clear();
+    auto worker = Job({}, dir_ / "results.csv");
+    worker->setLoadFromFile(in.string());
+    worker->setPerformMRS(mrs);
+    Run(*worker);
+    std::vector<std::string> seen;
+    for (const auto& e : ops_.events) {
+      if (e.find("Analyzed") != std::string::npos || e.find("analyzed") != std::string::npos ||
+          e.starts_with("maximum")) {
+        seen.push_back(e);
+      }
+    }
+    const std::vector<std::string> withMrs = {
+        "log: 0 of 3 Analyzed",     "maximum: 300",
+        "replace: 1 of 3 Analyzed", "replace: 2 of 3 Analyzed",
+        "replace: 3 of 3 Analyzed", "log: 3 genes analyzed"};
+    const std::vector<std::string> withoutMrs = {"maximum: 0", "log: 3 genes analyzed"};
+    EXPECT_EQ(seen, mrs ? withMrs : withoutMrs);
+  }
 }
 
 TEST_F(GenomeThreadTest, CancelBeforeTheJobStartsReportsNothing) {

@@ -1,16 +1,21 @@
 // `draveth batch` end to end: the built binary in a fresh folder, its standard output, standard
 // error, exit code and written files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/compressed_files.hpp"
 #include "support/example_sequences.hpp"
 #include "support/run_program.hpp"
 #include "support/temp_folder.hpp"
@@ -29,6 +34,8 @@ using draveth::test_files::RunDraveth;
 using draveth::test_files::ShellWords;
 using draveth::test_files::TempFolder;
 using RunResult = ProgramRun;
+using draveth::test_files::WriteBgzf;
+using draveth::test_files::WriteGzip;
 
 const fs::path kData = DRAVETH_TEST_DATA;
 
@@ -293,6 +300,245 @@ TEST_F(CliBatchTest, InterruptCancelsAndWritesNothing) {
   EXPECT_FALSE(fs::exists(dir_ / "results.csv"));
   EXPECT_EQ(r.err.find("genes analyzed"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("**Analysis Canceled "), std::string::npos) << r.err;
+}
+
+// The same fixtures as plain, gzip and BGZF files give the same bytes, from a file whatever
+// its name says, and from standard input.
+TEST_F(CliBatchTest, GzipAndBgzfInputsGiveTheSameResults) {
+  const std::vector<GoldenCase> cases = {
+      {"RealRecords", "", "batch_tmb_mixed.fasta", "batch_tmb_mixed.csv"},
+      {"PdbHeadersAbla", "--source pdb --abundances ABLA", "batch_headers.fasta",
+       "batch_headers_pdb_abla.csv"}};
+  for (const GoldenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = ReadBytes(kData / c.input);
+    const std::string golden = ReadBytes(kData / c.golden);
+    WriteGzip(dir_ / "gzip.fasta", text);
+    WriteBgzf(dir_ / "bgzf.txt", text);
+    for (const std::string file : {"gzip.fasta", "bgzf.txt"}) {
+      SCOPED_TRACE(file);
+      const RunResult fromFile = Run("-q " + c.args + " " + file);
+      EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+      EXPECT_EQ(fromFile.out, golden);
+      const RunResult fromStdin = Run("-q " + c.args + " -", (dir_ / file).string());
+      EXPECT_EQ(fromStdin.exitCode, 0) << fromStdin.err;
+      EXPECT_EQ(fromStdin.out, golden);
+    }
+  }
+}
+
+// One Windows-1252 byte changes its own line, not every header of the file.
+TEST_F(CliBatchTest, EachLineIsDecodedOnItsOwn) {
+  std::ofstream(dir_ / "mixed.fasta", std::ios::binary)
+      << ">gi|1|x| caf\xC3\xA9 au lait [Org\xC3\xA9]\n"
+      << Example100() << "\n>gi|2|x| na\xEFve [Org]\n"
+      << Example100() << "\n";
+  const RunResult r = Run("-q mixed.fasta");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "ID,GI,Organism,Name,BBProb (BBScore),Length\r\n"
+            "1,gi.1,\"Org\xC3\xA9\",\"caf\xC3\xA9 au lait\",0.791 (95),100\r\n"
+            "2,gi.2,\"Org\",\"na\xC3\xAFve\",0.791 (95),100\r\n");
+}
+
+struct NotTextCase {
+  std::string name;
+  std::function<void(const fs::path&)> write;
+  std::string reason;
+};
+
+std::ostream& operator<<(std::ostream& out, const NotTextCase& c) {
+  return out << c.name;
+}
+
+class InputNotText : public CliBatchTest, public ::testing::WithParamInterface<NotTextCase> {};
+
+// Input that is not text: exit 1, the file and what was found, and nothing written.
+TEST_P(InputNotText, IsRefusedAndNothingIsWritten) {
+  const fs::path in = dir_ / "input.fasta";
+  GetParam().write(in);
+  std::ofstream(dir_ / "results.csv") << "earlier results";
+  const RunResult r = Run("-q -o results.csv input.fasta");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "draveth batch: cannot read 'input.fasta': " + GetParam().reason + "\n");
+  EXPECT_EQ(ReadBytes(dir_ / "results.csv"), "earlier results");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+std::string FixtureGzip(const fs::path& scratch) {
+  WriteGzip(scratch, ReadBytes(kData / "batch_tmb_mixed.fasta"));
+  std::string bytes = ReadBytes(scratch);
+  fs::remove(scratch);
+  return bytes;
+}
+
+const std::string kNulReason = "not a text file: NUL byte at byte offset ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, InputNotText,
+    ::testing::Values(NotTextCase{"Binary",
+                                  [](const fs::path& p) {
+                                    std::ofstream(p, std::ios::binary) << std::string(
+                                        ">a\nMKV\x7F"
+                                        "ELF\0\1",
+                                        12);
+                                  },
+                                  kNulReason + "10 (UTF-16 text needs a byte-order mark)"},
+                      NotTextCase{"Utf16WithoutMark",
+                                  [](const fs::path& p) {
+                                    std::ofstream(p, std::ios::binary)
+                                        << std::string(">\0a\0\n\0", 6);
+                                  },
+                                  kNulReason + "1 (UTF-16 text needs a byte-order mark)"},
+                      NotTextCase{"CorruptGzip",
+                                  [](const fs::path& p) {
+                                    std::string bytes = FixtureGzip(p);
+                                    for (std::size_t i = 20; i < bytes.size() - 12; ++i)
+                                      bytes[i] ^= 0x21;
+                                    std::ofstream(p, std::ios::binary) << bytes;
+                                  },
+                                  "corrupt or truncated gzip data"},
+                      NotTextCase{"TruncatedGzip",
+                                  [](const fs::path& p) {
+                                    const std::string bytes = FixtureGzip(p);
+                                    std::ofstream(p, std::ios::binary)
+                                        << bytes.substr(0, bytes.size() - 9);
+                                  },
+                                  "corrupt or truncated gzip data"}),
+    [](const auto& info) { return info.param.name; });
+
+// -o naming standard output (like /dev/stdout, here a link of our own to /proc/self/fd/1)
+// behaves as -o -: the rows go to standard output, the link stays.
+TEST_F(CliBatchTest, OutputNamingStandardOutputWritesThere) {
+  fs::create_symlink("/proc/self/fd/1", dir_ / "stdout-link");
+  const RunResult r = Run("-q -o stdout-link " + Quote((kData / "batch_tmb_mixed.fasta").string()));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, ReadBytes(kData / "batch_tmb_mixed.csv"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "stdout-link"));
+}
+
+// Rows already sent into a pipe cannot be taken back: a cancel says how many went out.
+TEST_F(CliBatchTest, InterruptAfterRowsWentIntoAPipeSaysHowMany) {
+  const fs::path big = fs::path(DRAVETH_SHARED_DATA) / "proteins_6517.fasta";
+  if (!fs::exists(big)) GTEST_SKIP() << "no " << big;
+  const fs::path err = dir_ / "stderr.txt";
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    ::freopen(err.c_str(), "w", stderr);
+    ::execl(DRAVETH_BINARY, DRAVETH_BINARY, "batch", "-q", "--mrs", "--threads", "1", big.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string received;
+  char buffer[4096];
+  bool interrupted = false;
+  for (;;) {
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    received.append(buffer, static_cast<std::size_t>(n));
+    if (!interrupted && std::count(received.begin(), received.end(), '\n') >= 3) {
+      ::kill(child, SIGINT);
+      interrupted = true;
+    }
+  }
+  ::close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  const auto rows = std::count(received.begin(), received.end(), '\n') - 1;
+  EXPECT_GE(rows, 2);
+  EXPECT_LT(rows, 6517);
+  EXPECT_EQ(ReadBytes(err), "draveth batch: cancelled after " + std::to_string(rows) +
+                                " rows had been sent to standard output\n");
+}
+
+// On a terminal the progress bar shows its first state at once, an empty bar, and then counts
+// the input's bytes against the file's size.
+TEST_F(CliBatchTest, ProgressBarOnATerminalStartsEmptyAndCountsBytes) {
+  const std::string input = (kData / "batch_tmb_mixed.fasta").string();
+  const std::string out = (dir_ / "out.csv").string();
+  int terminal = -1;
+  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(126);
+    ::execl(DRAVETH_BINARY, DRAVETH_BINARY, "batch", input.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) {
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(terminal);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::size_t empty = shown.find("[>" + std::string(29, ' ') + "]   0%  0 records");
+  const std::size_t full = shown.find("[" + std::string(30, '=') + "] 100%  3 records");
+  EXPECT_NE(empty, std::string::npos) << shown;
+  EXPECT_NE(full, std::string::npos) << shown;
+  EXPECT_LT(empty, full);
+  EXPECT_EQ(ReadBytes(out), ReadBytes(kData / "batch_tmb_mixed.csv"));
+}
+
+// A job waiting for more of its input (a pipe that stays open) still obeys Ctrl+C at once.
+TEST_F(CliBatchTest, InterruptWhileWaitingForInputCancels) {
+  const fs::path fifo = dir_ / "input.fifo";
+  const fs::path err = dir_ / "stderr.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int in = ::open(fifo.c_str(), O_RDONLY);
+    if (in < 0 || ::dup2(in, STDIN_FILENO) < 0) ::_exit(126);
+    ::freopen(err.c_str(), "w", stderr);
+    ::chdir(dir_.c_str());
+    ::execl(DRAVETH_BINARY, DRAVETH_BINARY, "batch", "-o", "results.csv", "-",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const int writer = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  const std::string start = ">a\n" + Example100() + "\n>b\n";
+  ASSERT_EQ(::write(writer, start.data(), start.size()), static_cast<ssize_t>(start.size()));
+  // The job has started and now waits for the rest of the input, which never comes.
+  while (ReadBytes(err).find("Analysis started") == std::string::npos) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "ended before the interrupt";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);  // with the pipe still open
+  ::close(writer);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_FALSE(fs::exists(dir_ / "results.csv"));
+  EXPECT_NE(ReadBytes(err).find("cancelled, no results written"), std::string::npos);
+}
+
+// Standard input through a pipe, plain and gzip, gives the fixture's bytes.
+TEST_F(CliBatchTest, PipedStandardInputIsRead) {
+  const std::string input = Quote((kData / "batch_tmb_mixed.fasta").string());
+  WriteGzip(dir_ / "in.gz", ReadBytes(kData / "batch_tmb_mixed.fasta"));
+  for (const std::string& producer : {"cat " + input, std::string("cat in.gz")}) {
+    SCOPED_TRACE(producer);
+    const std::string command = "cd " + Quote(dir_.string()) + " && " + producer + " | " +
+                                Quote(DRAVETH_BINARY) + " batch -q - > piped.csv";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadBytes(dir_ / "piped.csv"), ReadBytes(kData / "batch_tmb_mixed.csv"));
+  }
 }
 
 }  // namespace

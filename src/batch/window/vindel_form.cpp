@@ -131,7 +131,13 @@ void TForm1::btnAnalyzeClick() {
 
 void TForm1::btnCancelClick() {
   if (!FAnalysisThreadStarted) return;
-  if (FNewThread) FNewThread->Terminate();
+  if (FNewThread && !FNewThread->Terminate()) {
+    // Past the point of no return: the complete results are being saved, and the completion
+    // report follows.
+    ui->memLog->appendPlainText(
+        QStringLiteral("Too late to cancel: the complete results are being saved"));
+    return;
+  }
   ReturnToIdle();
   ui->memLog->appendPlainText(
       QStringLiteral("**Analysis Canceled %1**").arg(UiLongTime(QTime::currentTime())));

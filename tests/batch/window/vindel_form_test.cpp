@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -436,6 +437,38 @@ class VindelFormTest : public QObject {
     QVERIFY(logLines().back().startsWith("**Analysis Canceled "));
     QVERIFY(!QFile::exists(path("cancelled.txt")));
     QVERIFY(logLines().filter("genes analyzed").isEmpty());
+  }
+
+  // Once the results file is in place the job is past its point of no return: a cancel then is
+  // too late, says so, and the completion report follows.
+  void cancelAfterTheResultsAreCompleteIsTooLate() {
+    memGenome()->setPlainText(Records(3));
+    const QString results = path("saved.txt");
+    // The job's reports run only when this thread serves them, so once the results file is
+    // in place the completion report usually still waits; when it slipped through with the
+    // last progress call, the job is simply run again.
+    bool caught = false;
+    for (int attempt = 0; attempt < 50 && !caught; ++attempt) {
+      QFile::remove(results);
+      dialogs->queueFile(results);
+      clickAnalyze();
+      QElapsedTimer waited;
+      waited.start();
+      while (!QFile::exists(results) && waited.elapsed() < 60000) {
+        QCoreApplication::processEvents();
+      }
+      QVERIFY(QFile::exists(results));
+      caught = form->AnalysisRunning() && button("btnCancel")->isEnabled();
+      if (!caught) QTRY_VERIFY_WITH_TIMEOUT(!form->AnalysisRunning(), 60000);
+    }
+    QVERIFY(caught);
+    form->btnCancelClick();  // the handler itself: a simulated click would serve the reports
+    QCOMPARE(logLines().back(),
+             QStringLiteral("Too late to cancel: the complete results are being saved"));
+    QTRY_VERIFY_WITH_TIMEOUT(!form->AnalysisRunning(), 60000);
+    QCOMPARE(logLines().back(), "Data saved to: " + results);
+    QVERIFY(logLines().filter("Analysis Canceled").isEmpty());
+    QCOMPARE(state(), kIdle);
   }
 
   void cancelWithoutAJobDoesNothing() {

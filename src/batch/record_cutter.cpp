@@ -1,0 +1,61 @@
+#include "batch/record_cutter.hpp"
+
+namespace draveth {
+
+void RecordCutter::AddLine(std::string_view line) {
+  const bool header = line.find('>') != std::string_view::npos;
+  if (header) ++headerLines_;
+  if (headerLines_ < 2) {
+    // Still possibly the single-record form: the line and CR LF.
+    current_.append(line);
+    current_.append("\r\n");
+    return;
+  }
+  if (!header) {
+    current_.append(line);
+    return;
+  }
+  if (headerLines_ == 2) {
+    StartSecondRecord(line);
+    return;
+  }
+  ready_.push_back(std::move(current_));
+  current_.clear();
+  current_.append(line);
+  current_.push_back('\n');
+}
+
+// The first record so far holds its lines each ended by CR LF (no line holds a CR LF of its
+// own): rebuild it by the many-records rule, the header line followed by LF, other lines glued.
+void RecordCutter::StartSecondRecord(std::string_view header) {
+  std::string first;
+  first.reserve(current_.size());
+  std::string_view rest = current_;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find("\r\n");
+    const std::string_view line = rest.substr(0, end);
+    first.append(line);
+    if (line.find('>') != std::string_view::npos) first.push_back('\n');
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
+  }
+  ready_.push_back(std::move(first));
+  current_.clear();
+  current_.append(header);
+  current_.push_back('\n');
+}
+
+void RecordCutter::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  ready_.push_back(std::move(current_));
+  current_.clear();
+}
+
+bool RecordCutter::TakeRecord(std::string& record) {
+  if (ready_.empty()) return false;
+  record = std::move(ready_.front());
+  ready_.pop_front();
+  return true;
+}
+
+}  // namespace draveth

@@ -1,0 +1,57 @@
+// The records of a batch job's input, cut as the input is read: from a file (plain, gzip or
+// BGZF, read in blocks, see text/block_reader.hpp) or from lines held in memory (the batch
+// window's input box). Both go through the same line decoding and RecordCutter, so they give
+// the same record texts as SplitRecords. No Qt.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/record_cutter.hpp"
+#include "text/block_reader.hpp"
+#include "text/line_decoder.hpp"
+
+namespace draveth {
+
+class RecordReader {
+ public:
+  // Opens the file `path` ("-" is standard input); `threads` decompress BGZF; `cancelled`
+  // lets a cancel end the wait for a stream's data (see InputSource). Throws TextFileError
+  // naming the file.
+  RecordReader(const std::string& path, int threads, ReadCancelled cancelled = {});
+  // Reads `lines` (without line breaks).
+  explicit RecordReader(std::vector<std::string> lines);
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+
+  // The next record text into `record`; false after the last one. Every input has at least
+  // one record. Throws TextFileError naming the file: a read error, an input that is not
+  // text, a corrupt or truncated compressed file.
+  bool Next(std::string& record);
+
+  // For progress: stored bytes read so far (compressed bytes for a compressed file) and the
+  // file's stored size; 0 and absent for lines and streams of unknown size. Any thread.
+  std::uint64_t BytesRead() const noexcept;
+  std::optional<std::uint64_t> Size() const noexcept;
+  // A regular file: it can be read a second time.
+  bool IsRegularFile() const noexcept;
+
+ private:
+  void ReadMore();
+
+  std::unique_ptr<BlockReader> blocks_;
+  std::vector<std::string> lines_;
+  std::size_t nextLine_ = 0;
+  RecordCutter cutter_;
+  LineDecoder decoder_;
+  bool ended_ = false;
+};
+
+// The number of records the splitting rule makes of a file (at least 1), read once through.
+// Throws TextFileError as RecordReader does.
+std::int64_t CountRecordsInFile(const std::string& path, int threads);
+
+}  // namespace draveth

@@ -1,0 +1,201 @@
+#include "text/input_source.hpp"
+
+#include <fcntl.h>
+#include <htslib/bgzf.h>
+#include <htslib/hfile.h>
+#include <htslib/hts_log.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <mutex>
+#include <string_view>
+
+#include "text/file_error.hpp"
+
+namespace draveth {
+
+namespace {
+
+// Compressed formats that htslib does not read, by their first bytes.
+struct ForeignFormat {
+  std::string_view magic;
+  const char* name;
+};
+constexpr std::array<ForeignFormat, 4> kForeignFormats = {{
+    {"BZh", "bzip2"},
+    {"\xFD"
+     "7zXZ",
+     "xz"},
+    {"\x28\xB5\x2F\xFD", "zstd"},
+    {"PK\x03\x04", "zip"},
+}};
+
+// htslib reports its errors on standard error by itself; ours name the file instead.
+void SilenceLibraryLog() {
+  static std::once_flag once;
+  std::call_once(once, [] { hts_set_log_level(HTS_LOG_OFF); });
+}
+
+}  // namespace
+
+const char* InputFormatName(InputFormat format) {
+  switch (format) {
+    case InputFormat::kGzip:
+      return "gzip";
+    case InputFormat::kBgzf:
+      return "BGZF";
+    case InputFormat::kPlain:
+      break;
+  }
+  return "plain text";
+}
+
+InputSource::InputSource(const std::string& path, int threads, ReadCancelled cancelled) {
+  SilenceLibraryLog();
+  const bool standardInput = path == "-";
+  name_ = standardInput ? "standard input" : path;
+  fd_ = standardInput ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                      : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) throw TextFileError(name_, SystemReason(errno), false);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) Refuse(SystemReason(errno));
+  if (S_ISDIR(st.st_mode)) Refuse(SystemReason(EISDIR));
+  if (S_ISREG(st.st_mode)) size_ = static_cast<std::uint64_t>(st.st_size);
+  if (!size_ && cancelled) StartRelay(fd_, std::move(cancelled));
+
+  hFILE* file = hdopen(fd_, "r");
+  if (file == nullptr) Refuse(SystemReason(errno));
+  std::array<char, 8> head{};
+  const ssize_t peeked = hpeek(file, head.data(), head.size());
+  if (peeked < 0) {
+    const int error = errno;
+    hclose_abruptly(file);
+    fd_ = -1;
+    StopRelay();
+    throw TextFileError(name_, SystemReason(error), false);
+  }
+  const std::string_view first(head.data(), static_cast<std::size_t>(peeked));
+  for (const ForeignFormat& foreign : kForeignFormats) {
+    if (first.starts_with(foreign.magic)) {
+      hclose_abruptly(file);
+      fd_ = -1;
+      StopRelay();
+      throw TextFileError(name_,
+                          std::string("not a text file: ") + foreign.name +
+                              "-compressed data (only gzip and bgzip compression are read)",
+                          false);
+    }
+  }
+  bgzf_ = bgzf_hopen(file, "r");
+  if (bgzf_ == nullptr) {
+    hclose_abruptly(file);
+    fd_ = -1;
+    StopRelay();
+    throw TextFileError(name_, "not a readable gzip stream", false);
+  }
+  switch (bgzf_compression(bgzf_)) {
+    case 1:  // no_compression = 0, gzip = 1, bgzf = 2
+      format_ = InputFormat::kGzip;
+      break;
+    case 2:
+      format_ = InputFormat::kBgzf;
+      // Every BGZF file ends with an empty marker block; a file cut at a block boundary
+      // would otherwise read as complete.
+      if (size_ && bgzf_check_EOF(bgzf_) == 0) {
+        (void)bgzf_close(bgzf_);
+        bgzf_ = nullptr;
+        fd_ = -1;
+        throw TextFileError(name_, "corrupt or truncated BGZF data (no end-of-file marker)", false);
+      }
+      if (threads > 1) (void)bgzf_mt(bgzf_, threads, 64);
+      break;
+    default:
+      format_ = InputFormat::kPlain;
+  }
+}
+
+InputSource::~InputSource() {
+  if (bgzf_ != nullptr) (void)bgzf_close(bgzf_);  // closes the descriptor too
+  StopRelay();
+}
+
+void InputSource::Refuse(const std::string& reason) {
+  ::close(fd_);
+  fd_ = -1;
+  StopRelay();
+  throw TextFileError(name_, reason, false);
+}
+
+void InputSource::StartRelay(int streamFd, ReadCancelled cancelled) {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    Refuse(SystemReason(errno));
+  }
+  fd_ = ends[0];
+  relay_ = std::thread([this, in = streamFd, out = ends[1], cancelled = std::move(cancelled)] {
+    auto stopped = [&] { return relayStop_.load() || cancelled(); };
+    // Waits up to a tenth of a second for `events` on `fd`; false when stopped meanwhile.
+    auto ready = [&](int fd, short events) {
+      for (;;) {
+        if (stopped()) return false;
+        pollfd wanted{fd, events, 0};
+        const int n = ::poll(&wanted, 1, 100);
+        if (n > 0) return true;
+        if (n < 0 && errno != EINTR) return true;  // the read or send reports it
+      }
+    };
+    std::array<char, 1 << 16> buffer{};
+    while (ready(in, POLLIN)) {
+      const ssize_t n = ::read(in, buffer.data(), buffer.size());
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN) continue;
+        relayError_.store(errno);
+        break;
+      }
+      ssize_t sent = 0;
+      while (sent < n && ready(out, POLLOUT)) {
+        const ssize_t m =
+            ::send(out, buffer.data() + sent, static_cast<std::size_t>(n - sent), MSG_NOSIGNAL);
+        if (m < 0 && errno != EINTR && errno != EAGAIN) break;  // the reader has gone
+        if (m > 0) sent += m;
+      }
+      if (sent < n) break;
+    }
+    ::close(out);  // the reader sees the end of the input
+    ::close(in);
+  });
+}
+
+void InputSource::StopRelay() {
+  if (!relay_.joinable()) return;
+  relayStop_.store(true);
+  relay_.join();
+}
+
+std::size_t InputSource::Read(char* buffer, std::size_t capacity) {
+  const ssize_t n = bgzf_read(bgzf_, buffer, capacity);
+  if (n == 0 && relayError_.load() != 0) {
+    throw TextFileError(name_, SystemReason(relayError_.load()), false);
+  }
+  // Decompressing on threads, a failure may show only as an early end with an error code.
+  if (n < 0 || (n == 0 && bgzf_->errcode != 0)) {
+    if (format_ == InputFormat::kPlain) throw TextFileError(name_, SystemReason(errno), false);
+    throw TextFileError(
+        name_, std::string("corrupt or truncated ") + InputFormatName(format_) + " data", false);
+  }
+  if (format_ == InputFormat::kPlain) {
+    storedRead_.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
+  } else {
+    // The descriptor's position: compressed bytes taken in so far (a little ahead).
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at >= 0) storedRead_.store(static_cast<std::uint64_t>(at), std::memory_order_relaxed);
+  }
+  return static_cast<std::size_t>(n);
+}
+
+}  // namespace draveth

@@ -1,0 +1,78 @@
+// The bytes of an input file, plain or compressed, read in large blocks. Standard library and
+// htslib, no Qt.
+//
+// Compression is recognised by the first bytes, never by the file name: gzip and BGZF
+// (bgzip) are decompressed through htslib's BGZF reader, which also decompresses BGZF on
+// several threads. Other compressed formats (bzip2, xz, zstd, zip) are refused by name.
+// The reader owns an htslib BGZF handle for every format, plain text included, so a later
+// reader that starts at a byte offset (or a BGZF virtual offset from a .gzi index) needs
+// only a seek on that handle.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+struct BGZF;
+
+namespace draveth {
+
+enum class InputFormat { kPlain, kGzip, kBgzf };
+
+// Asked now and then while reading waits for a stream: true ends the reading (as an end of
+// the input). May be called from another thread.
+using ReadCancelled = std::function<bool()>;
+
+class InputSource {
+ public:
+  // Opens `path` ("-" is standard input). `threads`: BGZF decompression threads (0 or 1:
+  // none besides the caller). Throws TextFileError naming the file and the reason.
+  // With `cancelled`, a stream (a pipe, a terminal) is read through a thread that waits for
+  // its data in short steps and asks `cancelled` between them, so that a job waiting for
+  // input can still be cancelled; when it returns true the input ends there.
+  explicit InputSource(const std::string& path, int threads = 0, ReadCancelled cancelled = {});
+  ~InputSource();
+  InputSource(const InputSource&) = delete;
+  InputSource& operator=(const InputSource&) = delete;
+
+  // Up to `capacity` bytes of text (decompressed); 0 at the end. Throws TextFileError: a read
+  // error, or a corrupt or truncated compressed stream.
+  std::size_t Read(char* buffer, std::size_t capacity);
+
+  InputFormat format() const noexcept { return format_; }
+  // The name for messages: the path, or "standard input".
+  const std::string& name() const noexcept { return name_; }
+  // A regular file (its size is known and reading it never waits for a writer).
+  bool IsRegularFile() const noexcept { return size_.has_value(); }
+  // Size of the file as stored (compressed bytes for a compressed file); absent for a stream.
+  std::optional<std::uint64_t> StoredSize() const noexcept { return size_; }
+  // Stored bytes consumed so far (compressed bytes for a compressed file). Any thread.
+  std::uint64_t StoredBytesRead() const noexcept {
+    return storedRead_.load(std::memory_order_relaxed);
+  }
+
+ private:
+  void Refuse(const std::string& reason);
+  void StartRelay(int streamFd, ReadCancelled cancelled);
+  void StopRelay();
+
+  std::string name_;
+  int fd_ = -1;
+  BGZF* bgzf_ = nullptr;
+  InputFormat format_ = InputFormat::kPlain;
+  std::optional<std::uint64_t> size_;
+  std::atomic<std::uint64_t> storedRead_{0};
+  // The relay of a cancellable stream: copies the stream into a socket that htslib reads.
+  std::thread relay_;
+  std::atomic<bool> relayStop_{false};
+  std::atomic<int> relayError_{0};
+};
+
+// The words for a format in messages: "plain text", "gzip", "BGZF".
+const char* InputFormatName(InputFormat format);
+
+}  // namespace draveth

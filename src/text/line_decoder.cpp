@@ -1,0 +1,243 @@
+#include "text/line_decoder.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace draveth {
+
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+
+// Code points of Windows-1252 bytes 0x80..0x9F; the undefined ones map to themselves.
+constexpr std::array<char32_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Bytes the line scan must look at: line breaks, NUL and everything that is not ASCII.
+constexpr std::array<bool, 256> kSpecialBytes = [] {
+  std::array<bool, 256> table{};
+  table['\n'] = table['\r'] = table[0] = true;
+  for (int c = 0x80; c < 0x100; ++c) table[static_cast<std::size_t>(c)] = true;
+  return table;
+}();
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t extra = 0;
+    char32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= s.size()) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    const bool overlong =
+        (extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000);
+    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+void AppendCp1252AsUtf8(std::string& out, std::string_view bytes) {
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    AppendUtf8(out, c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : char32_t{c});
+  }
+}
+
+LineDecoder::LineDecoder(LineSink sink) : sink_(std::move(sink)) {}
+
+void LineDecoder::Feed(std::string_view bytes) {
+  if (encoding_ == Encoding::kUndecided) {
+    // Three bytes decide: the longest mark is three bytes long.
+    const std::size_t take = std::min(3 - head_.size(), bytes.size());
+    head_.append(bytes.substr(0, take));
+    bytes.remove_prefix(take);
+    if (head_.size() < 3) return;
+    DecideEncoding();
+  }
+  if (encoding_ == Encoding::kPerLine) {
+    FeedPerLine(bytes, true);
+  } else {
+    FeedUtf16(bytes);
+  }
+}
+
+void LineDecoder::Finish() {
+  if (encoding_ == Encoding::kUndecided) DecideEncoding();
+  if ((encoding_ == Encoding::kUtf16Le || encoding_ == Encoding::kUtf16Be) &&
+      utf16Carry_.size() >= 2) {
+    // A high surrogate without its partner; an odd last byte is dropped.
+    utf16Out_.clear();
+    AppendUtf8(utf16Out_, 0xFFFD);
+    FeedPerLine(utf16Out_, false);
+  }
+  utf16Carry_.clear();
+  if (!partial_.empty()) EmitLine(partial_, partialHigh_);
+  partial_.clear();
+  partialHigh_ = false;
+}
+
+void LineDecoder::DecideEncoding() {
+  std::string_view head = head_;
+  if (head.starts_with(kUtf8Mark)) {
+    encoding_ = Encoding::kPerLine;
+    head.remove_prefix(kUtf8Mark.size());
+  } else if (head.starts_with(kUtf16LeMark)) {
+    encoding_ = Encoding::kUtf16Le;
+    head.remove_prefix(kUtf16LeMark.size());
+  } else if (head.starts_with(kUtf16BeMark)) {
+    encoding_ = Encoding::kUtf16Be;
+    head.remove_prefix(kUtf16BeMark.size());
+  } else {
+    encoding_ = Encoding::kPerLine;
+  }
+  offset_ = head_.size() - head.size();
+  const std::string rest(head);
+  head_.clear();
+  if (encoding_ == Encoding::kPerLine) {
+    FeedPerLine(rest, true);
+  } else {
+    FeedUtf16(rest);
+  }
+}
+
+void LineDecoder::FeedPerLine(std::string_view bytes, bool checkNul) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  if (afterCr_ && n > 0) {
+    if (p[0] == '\n') i = 1;
+    afterCr_ = false;
+  }
+  std::size_t lineStart = i;
+  bool high = false;
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (!kSpecialBytes[c]) {
+      ++i;
+      continue;
+    }
+    if (c >= 0x80) {
+      high = true;
+      ++i;
+      continue;
+    }
+    if (c == 0) {
+      if (checkNul) {
+        throw NotTextError("not a text file: NUL byte at byte offset " +
+                           std::to_string(offset_ + i) + " (UTF-16 text needs a byte-order mark)");
+      }
+      ++i;
+      continue;
+    }
+    const std::string_view piece = bytes.substr(lineStart, i - lineStart);
+    if (partial_.empty()) {
+      EmitLine(piece, high);
+    } else {
+      partial_.append(piece);
+      EmitLine(partial_, high || partialHigh_);
+      partial_.clear();
+      partialHigh_ = false;
+    }
+    high = false;
+    if (c == '\r') {
+      if (i + 1 < n) {
+        if (p[i + 1] == '\n') ++i;
+      } else {
+        afterCr_ = true;
+      }
+    }
+    ++i;
+    lineStart = i;
+  }
+  partial_.append(bytes.substr(lineStart));
+  partialHigh_ = partialHigh_ || high;
+  offset_ += n;
+}
+
+void LineDecoder::FeedUtf16(std::string_view bytes) {
+  const bool bigEndian = encoding_ == Encoding::kUtf16Be;
+  std::string& s = utf16Carry_;
+  s.append(bytes);
+  auto unit = [&](std::size_t i) -> char32_t {
+    const auto a = static_cast<unsigned char>(s[i]);
+    const auto b = static_cast<unsigned char>(s[i + 1]);
+    return bigEndian ? (char32_t{a} << 8 | b) : (char32_t{b} << 8 | a);
+  };
+  utf16Out_.clear();
+  std::size_t i = 0;
+  while (i + 1 < s.size()) {
+    char32_t cp = unit(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      if (i + 3 >= s.size()) break;  // its partner has not arrived yet
+      const char32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      } else {
+        cp = 0xFFFD;
+      }
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    i += 2;
+    AppendUtf8(utf16Out_, cp);
+  }
+  s.erase(0, i);
+  FeedPerLine(utf16Out_, false);
+}
+
+void LineDecoder::EmitLine(std::string_view line, bool hasHighBytes) {
+  if (!hasHighBytes || IsValidUtf8(line)) {
+    sink_(line);
+    return;
+  }
+  transcoded_.clear();
+  AppendCp1252AsUtf8(transcoded_, line);
+  sink_(transcoded_);
+}
+
+}  // namespace draveth

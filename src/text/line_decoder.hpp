@@ -1,0 +1,69 @@
+// Turns the bytes of a text stream into lines of UTF-8 as the bytes arrive, block by block,
+// with flat memory: only a line that spans two blocks is copied. Standard library only.
+//
+// Encoding: a byte-order mark selects UTF-8, UTF-16 LE or UTF-16 BE for the whole stream
+// (UTF-16 is decoded as a stream; a lone surrogate becomes U+FFFD). Without one, and after a
+// UTF-8 mark, each line is decided on its own: a line that is valid UTF-8 is UTF-8, any other
+// line is Windows-1252. So one stray byte changes one line, not every header of the file.
+// Lines end at CR LF, LF or CR, also when the CR and the LF arrive in different blocks; a
+// line break at the very end adds no empty line.
+//
+// Not text: a NUL byte outside UTF-16 stops the stream with NotTextError (a UTF-16 file
+// without a byte-order mark is full of NUL bytes, hence the hint in the message).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace draveth {
+
+// The stream is not text. what() is the reason without a file name, e.g. "not a text file:
+// NUL byte at byte offset 12 (UTF-16 text needs a byte-order mark)".
+class NotTextError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class LineDecoder {
+ public:
+  // Receives each line without its break; the view is valid during the call only.
+  using LineSink = std::function<void(std::string_view line)>;
+
+  explicit LineDecoder(LineSink sink);
+
+  // The next bytes of the stream. Throws NotTextError.
+  void Feed(std::string_view bytes);
+  // The stream has ended: delivers a last line that has no break.
+  void Finish();
+
+ private:
+  enum class Encoding { kUndecided, kPerLine, kUtf16Le, kUtf16Be };
+
+  void DecideEncoding();
+  void FeedPerLine(std::string_view bytes, bool checkNul);
+  void FeedUtf16(std::string_view bytes);
+  void EmitLine(std::string_view line, bool hasHighBytes);
+
+  LineSink sink_;
+  Encoding encoding_ = Encoding::kUndecided;
+  std::string head_;          // the first bytes, until the byte-order mark is decided
+  std::string partial_;       // a line that began in an earlier block
+  bool partialHigh_ = false;  // partial_ holds bytes >= 0x80
+  bool afterCr_ = false;      // the last byte was a CR: a following LF belongs to it
+  std::uint64_t offset_ = 0;  // bytes of the stream already scanned (for messages)
+  std::string utf16Out_;      // UTF-16 decoded to UTF-8, one block at a time
+  std::string utf16Carry_;    // an odd byte or a high surrogate waiting for its partner
+  std::string transcoded_;    // a Windows-1252 line in UTF-8
+};
+
+// True when `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
+// Windows-1252 bytes as UTF-8 (the five undefined bytes map to the same code points).
+void AppendCp1252AsUtf8(std::string& out, std::string_view bytes);
+
+}  // namespace draveth

@@ -1,0 +1,299 @@
+#include "text/results_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+
+#include "text/file_error.hpp"
+
+namespace draveth {
+
+namespace {
+
+constexpr std::size_t kFileFlushBytes = std::size_t{1} << 20;
+constexpr std::size_t kStreamFlushBytes = std::size_t{64} << 10;
+// Enough of the target's name for the temporary name to say whose it is, and short enough
+// that the temporary name stays within the usual 255-byte limit for any target name.
+constexpr std::size_t kNameStemBytes = 100;
+constexpr std::string_view kTemporaryTag = ".draveth-incomplete-";
+
+// The process's umask, read without changing it (changing it would race with other threads).
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("Umask:"))
+      return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 022;
+}
+
+// The first bytes of a file name, not cut inside a UTF-8 character.
+std::string NameStem(const std::string& name) {
+  if (name.size() <= kNameStemBytes) return name;
+  std::size_t cut = kNameStemBytes;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return name.substr(0, cut);
+}
+
+std::string RandomSuffix() {
+  static std::atomic<std::uint64_t> counter{0};
+  constexpr std::string_view kLetters =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::uint64_t x =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<std::uint64_t>(::getpid()) << 32) ^
+      (counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL);
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) {
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDULL;
+    x ^= x >> 29;
+    suffix += kLetters[x % kLetters.size()];
+  }
+  return suffix;
+}
+
+bool FolderRefused(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
+
+}  // namespace
+
+std::string FollowLinks(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::array<char, PATH_MAX> text{};
+    const ssize_t n = ::readlink(current.c_str(), text.data(), text.size());
+    if (n < 0) return current;
+    const std::string link(text.data(), static_cast<std::size_t>(n));
+    if (link.starts_with('/')) {
+      current = link;
+    } else {
+      const std::size_t slash = current.rfind('/');
+      current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + link;
+    }
+  }
+  return current;
+}
+
+ResultsFile::ResultsFile(const std::string& path) : path_(path) {
+  if (path == "-") {
+    path_ = "standard output";
+    OpenStream(STDOUT_FILENO, false);
+    return;
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) throw TextFileError(path_, SystemReason(EISDIR), true);
+    struct stat out {};
+    if (::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino) {
+      OpenStream(STDOUT_FILENO, false);
+      return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+      if (fd < 0) throw TextFileError(path_, SystemReason(errno), true);
+      OpenStream(fd, true);
+      return;
+    }
+  } else if (errno != ENOENT) {
+    throw TextFileError(path_, SystemReason(errno), true);
+  }
+  try {
+    OpenReplacing(FollowLinks(path));
+  } catch (...) {
+    if (targetFd_ >= 0) ::close(targetFd_);
+    targetFd_ = -1;
+    throw;
+  }
+}
+
+ResultsFile::~ResultsFile() {
+  if (ownsFd_ && fd_ >= 0) ::close(fd_);
+  if (targetFd_ >= 0) ::close(targetFd_);
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void ResultsFile::OpenStream(int fd, bool ownsFd) {
+  stream_ = true;
+  fd_ = fd;
+  ownsFd_ = ownsFd;
+}
+
+void ResultsFile::OpenReplacing(const std::string& target) {
+  target_ = target;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    // Opening for writing is the real test of "may write" (modes, owner, ACLs, read-only
+    // mounts); the descriptor also serves to write in place later.
+    targetFd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (targetFd_ < 0) throw TextFileError(path_, SystemReason(errno), true);
+    if (::fstat(targetFd_, &st) != 0) throw TextFileError(path_, SystemReason(errno), true);
+    exists_ = true;
+    uid_ = st.st_uid;
+    gid_ = st.st_gid;
+    mode_ = st.st_mode & 07777;
+    inPlace_ = st.st_nlink > 1;  // a rename would split the hard links
+  } else if (errno != ENOENT) {
+    throw TextFileError(path_, SystemReason(errno), true);
+  }
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const int error = CreateTemporary(folder, base);
+  if (error == 0) return;
+  if (!exists_ || !FolderRefused(error)) Fail(error);
+  // A writable file in a folder the user may not write into: the lines wait in an anonymous
+  // file elsewhere and are written in place when complete.
+  const std::string elsewhere = std::filesystem::temp_directory_path().string();
+  fd_ = ::open(elsewhere.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd_ < 0) {
+    if (const int failed = CreateTemporary(elsewhere, "draveth"); failed != 0) Fail(failed);
+    ::unlink(temporary_.c_str());
+    temporary_.clear();
+  }
+  ownsFd_ = true;
+  inPlace_ = true;
+}
+
+int ResultsFile::CreateTemporary(const std::string& folder, const std::string& base) {
+  const std::string prefix = (folder.ends_with('/') ? folder : folder + "/") + "." +
+                             NameStem(base) + std::string(kTemporaryTag);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = prefix + RandomSuffix();
+    // Private while it fills: other users see the results only once they are in place.
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd >= 0) {
+      fd_ = fd;
+      ownsFd_ = true;
+      temporary_ = name;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+void ResultsFile::WriteLine(std::string_view line) {
+  buffer_.append(line);
+  buffer_.append("\r\n");
+  ++linesBuffered_;
+  if (buffer_.size() >= (stream_ ? kStreamFlushBytes : kFileFlushBytes)) Flush();
+}
+
+void ResultsFile::Write(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (buffer_.size() >= (stream_ ? kStreamFlushBytes : kFileFlushBytes)) Flush();
+}
+
+void ResultsFile::FlushStream() {
+  if (stream_) Flush();
+}
+
+void ResultsFile::Flush() {
+  WriteAll(fd_, buffer_);
+  buffer_.clear();
+  if (stream_) linesSent_ += linesBuffered_;
+  linesBuffered_ = 0;
+}
+
+void ResultsFile::WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    if (n == 0) Fail(ENOSPC);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void ResultsFile::Fail(int error) {
+  throw TextFileError(path_, SystemReason(error), true);
+}
+
+void ResultsFile::Commit() {
+  Flush();
+  if (stream_) {
+    if (ownsFd_) {
+      const int fd = fd_;
+      fd_ = -1;
+      if (::close(fd) != 0) Fail(errno);
+    }
+  } else if (inPlace_) {
+    WriteInPlace();
+  } else {
+    RenameIntoPlace();
+  }
+  committed_ = true;
+}
+
+void ResultsFile::RenameIntoPlace() {
+  mode_t mode = 0;
+  if (exists_) {
+    if ((uid_ != ::geteuid() || gid_ != ::getegid()) && ::fchown(fd_, uid_, gid_) != 0) {
+      // The new file cannot have the old one's owner or group: keep the old file instead.
+      WriteInPlace();
+      return;
+    }
+    mode = mode_;
+  } else {
+    mode = 0666 & ~CurrentUmask();
+  }
+  if (::fchmod(fd_, mode) != 0) Fail(errno);
+  if (::fsync(fd_) != 0 && errno != EINVAL) Fail(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) Fail(errno);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) Fail(errno);
+  temporary_.clear();
+}
+
+void ResultsFile::WriteInPlace() {
+  const off_t size = ::lseek(fd_, 0, SEEK_END);
+  if (size < 0) Fail(errno);
+  // Reserve the room first, so that a full disk fails before the old contents change.
+  if (::fallocate(targetFd_, 0, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS &&
+      errno != EINVAL) {
+    Fail(errno);
+  }
+  std::string block(std::size_t{1} << 20, '\0');
+  for (off_t at = 0; at < size;) {
+    const ssize_t n = ::pread(fd_, block.data(), block.size(), at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    if (n == 0) Fail(EIO);
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w =
+          ::pwrite(targetFd_, block.data() + done, static_cast<std::size_t>(n - done), at + done);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        Fail(errno);
+      }
+      if (w == 0) Fail(ENOSPC);
+      done += w;
+    }
+    at += n;
+  }
+  if (::ftruncate(targetFd_, size) != 0) Fail(errno);
+  if (::fsync(targetFd_) != 0 && errno != EINVAL) Fail(errno);
+  const int fd = targetFd_;
+  targetFd_ = -1;
+  if (::close(fd) != 0) Fail(errno);
+}
+
+}  // namespace draveth

@@ -1,0 +1,85 @@
+// Line decoding as blocks arrive: per-line UTF-8 or Windows-1252, marks, line ends split
+// between blocks, and input that is not text.
+#include "text/line_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace draveth {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Decodes `bytes` fed in pieces of `piece` bytes (0: all at once).
+Lines Decode(const std::string& bytes, std::size_t piece = 0) {
+  Lines lines;
+  LineDecoder decoder([&lines](std::string_view line) { lines.emplace_back(line); });
+  if (piece == 0) piece = bytes.size() + 1;
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    decoder.Feed(std::string_view(bytes).substr(at, piece));
+  }
+  decoder.Finish();
+  return lines;
+}
+
+TEST(LineDecoder, EachLineIsUtf8WhenValidAndWindows1252Otherwise) {
+  // One stray Windows-1252 byte changes its own line only.
+  EXPECT_EQ(Decode(">caf\xC3\xA9 [Org]\n>caf\xE9\n>na\xC3\xAFve \x93q\x94\n"),
+            (Lines{">caf\xC3\xA9 [Org]", ">caf\xC3\xA9",
+                   ">na\xC3\x83\xC2\xAFve \xE2\x80\x9Cq\xE2\x80\x9D"}));
+  // A UTF-8 sequence cut by the end of its line is not valid UTF-8.
+  EXPECT_EQ(Decode("\xC3\n\xA9\n"), (Lines{"\xC3\x83", "\xC2\xA9"}));
+  // After a UTF-8 byte-order mark the lines are decided the same way.
+  EXPECT_EQ(Decode("\xEF\xBB\xBF\xC3\xA9\n\xE9"), (Lines{"\xC3\xA9", "\xC3\xA9"}));
+}
+
+// Every way of cutting the bytes into blocks gives the lines of the whole.
+TEST(LineDecoder, BlockBoundariesChangeNothing) {
+  const std::vector<std::string> inputs = {
+      "a\r\nb\rc\nd\r\r\ne",
+      "\xEF\xBB\xBF>x\r\nm\xC3\xA9\xE9\r",
+      std::string("\xFF\xFE>\0a\0\r\0\n\0\x3D\xD8\x00\xDE\n\0", 16),  // with a surrogate pair
+      std::string("\xFE\xFF\0>\0a\0\r\0\n\0b", 12),
+      "caf\xC3\xA9 line one\nsecond \x80 line\n\nlast",
+  };
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input);
+    const Lines whole = Decode(input);
+    for (std::size_t piece = 1; piece <= 5; ++piece) EXPECT_EQ(Decode(input, piece), whole);
+  }
+  EXPECT_EQ(Decode("a\r\nb", 2), (Lines{"a", "b"}));  // the CR LF split between two blocks
+}
+
+TEST(LineDecoder, Utf16PairsAndLoneSurrogates) {
+  EXPECT_EQ(Decode(std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6)), (Lines{"\xF0\x9F\x98\x80"}));
+  EXPECT_EQ(Decode(std::string("\xFF\xFE\x3D\xD8x\0", 6)), (Lines{"\xEF\xBF\xBDx"}));
+  EXPECT_EQ(Decode(std::string("\xFF\xFEx\0\x3D\xD8", 6)), (Lines{"x\xEF\xBF\xBD"}));
+}
+
+TEST(LineDecoder, NulOutsideUtf16IsNotText) {
+  for (const std::string& bytes :
+       {std::string(">a\nb\0c", 6), std::string("\0\0\0\0", 4), std::string(">\0a\0", 4)}) {
+    try {
+      Decode(bytes, 2);
+      ADD_FAILURE() << "accepted";
+    } catch (const NotTextError& error) {
+      EXPECT_TRUE(
+          std::string(error.what()).starts_with("not a text file: NUL byte at byte offset "));
+      EXPECT_NE(std::string(error.what()).find("UTF-16 text needs a byte-order mark"),
+                std::string::npos);
+    }
+  }
+  try {
+    Decode(std::string("ab\nc\0", 5));
+  } catch (const NotTextError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "not a text file: NUL byte at byte offset 4 (UTF-16 text needs a byte-order mark)");
+  }
+  // In UTF-16 a NUL byte is half of a character.
+  EXPECT_EQ(Decode(std::string("\xFE\xFF\0a", 4)), (Lines{"a"}));
+}
+
+}  // namespace
+}  // namespace draveth
