@@ -223,6 +223,10 @@ void LineDecoder::FeedUtf16(std::string_view bytes) {
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = 0xFFFD;
     }
+    if (cp == 0) {
+      // A U+0000 would reach the results as a NUL byte: no text holds one.
+      throw NotTextError("not a text file: NUL character in UTF-16 text");
+    }
     i += 2;
     AppendUtf8(utf16Out_, cp);
   }

@@ -49,19 +49,20 @@ class RefuseLargeBlocks {
 
 TEST(OutOfMemory, FailsTheRowNamingTheRecordInsteadOfADefaultRow) {
   std::string record = ">gi|7|big [E]\n";
-  record.append(300000, 'M');
+  // Below the length that is scored in constant memory, so the scorer needs arrays of its own.
+  record.append(60000, 'M');
   RecordScoring settings;
-  settings.maxLength = 0;
+  settings.maxLength = 1'000'000;
   for (const bool mrs : {false, true}) {
     settings.performMrs = mrs;
     std::string text = record;  // copied before memory runs short
-    RefuseLargeBlocks refuse(200000);
+    RefuseLargeBlocks refuse(100000);
     try {
       const RecordRow row = BuildRecordRow(7, std::move(text), settings);
-      ADD_FAILURE() << "scored without memory: " << row.row;
+      ADD_FAILURE() << "scored without memory: " << row.row << " note: " << row.note;
     } catch (const RecordOutOfMemoryError& error) {
       EXPECT_EQ(std::string(error.what()),
-                "record 7 (300000 characters) could not be scored: out of memory");
+                "record 7 (60000 characters) could not be scored: out of memory");
     }
   }
   // With memory the same record is scored.

@@ -419,8 +419,15 @@ TEST_F(CliBatchTest, OutputNamingStandardOutputWritesThere) {
 
 // Rows already sent into a pipe cannot be taken back: a cancel says how many went out.
 TEST_F(CliBatchTest, InterruptAfterRowsWentIntoAPipeSaysHowMany) {
-  const fs::path big = fs::path(DRAVETH_SHARED_DATA) / "proteins_6517.fasta";
-  if (!fs::exists(big)) GTEST_SKIP() << "no " << big;
+  // Enough long records that the randomized test on one thread outlasts the first rows.
+  constexpr int kRecords = 2000;
+  const fs::path big = dir_ / "long.fasta";
+  {
+    std::string sequence;
+    for (int i = 0; i < 20; ++i) sequence += Example100();  // 2000 residues
+    std::ofstream input(big, std::ios::binary);
+    for (int i = 0; i < kRecords; ++i) input << ">record " << i << '\n' << sequence << '\n';
+  }
   const fs::path err = dir_ / "stderr.txt";
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
@@ -455,7 +462,7 @@ TEST_F(CliBatchTest, InterruptAfterRowsWentIntoAPipeSaysHowMany) {
   EXPECT_EQ(WEXITSTATUS(status), 130);
   const auto rows = std::count(received.begin(), received.end(), '\n') - 1;
   EXPECT_GE(rows, 2);
-  EXPECT_LT(rows, 6517);
+  EXPECT_LT(rows, kRecords);
   EXPECT_EQ(ReadBytes(err), "draveth batch: cancelled after " + std::to_string(rows) +
                                 " rows had been sent to standard output\n");
 }

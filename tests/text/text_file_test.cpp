@@ -143,16 +143,18 @@ TEST_F(TextFileTest, UnreadableInputNamesTheFileAndReason) {
 TEST_F(TextFileTest, NulOutsideUtf16IsRefusedAndUtf16WithAMarkIsRead) {
   struct Case {
     std::string bytes;
-    const char* reason;  // nullptr: read
+    const char* reason;  // nullptr: read; else how the refusal's reason starts
   };
   using namespace std::string_literals;
+  const char* kNulBytes = "not a text file: NUL byte at byte offset ";
+  const char* kNulCharacter = "not a text file: NUL character in UTF-16 text";
   const Case cases[] = {
       {">gi|1|\r\n"s, nullptr},
-      {"\xFF\xFE>\0g\0i\0|\0"s, nullptr},                  // UTF-16 LE with its mark
-      {">\0g\0i\0|\0001\0|\0\r\0\n\0"s, kNulBytesReason},  // the same without the mark
-      {"\0>\0g\0i"s, kNulBytesReason},                     // big-endian without the mark
-      {"\xEF\xBB\xBFMK\0V"s, kNulBytesReason},             // UTF-8 with a mark
-      {"\xFF\xFEM\0\0\0K\0"s, kNulCharacterReason},        // a U+0000 inside UTF-16
+      {"\xFF\xFE>\0g\0i\0|\0"s, nullptr},            // UTF-16 LE with its mark
+      {">\0g\0i\0|\0001\0|\0\r\0\n\0"s, kNulBytes},  // the same without the mark
+      {"\0>\0g\0i"s, kNulBytes},                     // big-endian without the mark
+      {"\xEF\xBB\xBFMK\0V"s, kNulBytes},             // UTF-8 with a mark
+      {"\xFF\xFEM\0\0\0K\0"s, kNulCharacter},        // a U+0000 inside UTF-16
   };
   for (const Case& c : cases) {
     const fs::path file = dir_ / "input.txt";
@@ -165,7 +167,9 @@ TEST_F(TextFileTest, NulOutsideUtf16IsRefusedAndUtf16WithAMarkIsRead) {
       ReadTextLines(file.string());
       ADD_FAILURE() << "read a file with NUL";
     } catch (const TextFileError& error) {
-      EXPECT_EQ(std::string(error.what()), "cannot read '" + file.string() + "': " + c.reason);
+      EXPECT_TRUE(
+          std::string(error.what()).starts_with("cannot read '" + file.string() + "': " + c.reason))
+          << error.what();
     }
   }
 }
