@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/command_registry.hpp"
+#include "core/simd_target.hpp"
 
 int main(int argc, char** argv) {
   CLI::App app{"Draveth: transmembrane beta-barrel scoring of protein sequences", "draveth"};
@@ -21,6 +22,11 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : 2;
   }
 
+  // A DRAVETH_SIMD this machine cannot honour is a usage error, refused before any work.
+  if (const auto refusal = draveth::SimdEnvironmentRefusal()) {
+    std::cerr << "draveth: " << *refusal << "\n";
+    return 2;
+  }
   const int code = app.got_subcommand("batch") ? batch() : analyze();
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::cerr << "draveth: cannot write to standard output\n";

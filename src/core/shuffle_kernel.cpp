@@ -457,6 +457,12 @@ const UnitLogs& UnitLogsFor(bool useCisa) {
 
 }  // namespace
 
+std::optional<long double> DecidedWholeScore(long double score, long double error) noexcept {
+  const long double low = RoundHalfEven(score - error);
+  if (low != RoundHalfEven(score + error)) return std::nullopt;
+  return low;
+}
+
 ShuffleKernelStats& ShuffleKernelStats::operator+=(const ShuffleKernelStats& other) noexcept {
   shuffles += other.shuffles;
   thresholdRescores += other.thresholdRescores;
@@ -499,7 +505,8 @@ ShuffleKernel::Bounds ShuffleKernel::BoundsFor(std::size_t length) const {
   const long double sum = n * hairpin + 1.01L * u * 128 * n * (n + 1) / 2;
   const long double logLength = std::log(l);
   const long double largestScore = 128 * n / logLength;
-  const long double factor = 2 * boundFactor_;
+  if (testBounds_) return *testBounds_;
+  const long double factor = 2;
   Bounds bounds;
   const long double nearUnits = std::ceil(factor * hairpin / unit);
   bounds.nearThresholdUnits = static_cast<std::int32_t>(std::min(nearUnits, 1.0e9L));
@@ -582,16 +589,16 @@ void ShuffleKernel::ScoreGroup(std::span<const std::uint8_t> rows, bool roundToW
     bool rescore = (flags_[lane] & kernel_detail::kLaneNear) != 0;
     if (rescore) ++stats_.thresholdRescores;
     const long double score = static_cast<long double>(sums_[lane]) * unit / logLength;
-    if (!rescore && roundToWhole) {
-      const long double low = RoundHalfEven(score - bounds.scoreError);
-      if (low != RoundHalfEven(score + bounds.scoreError)) {
-        ++stats_.roundingRescores;
-        rescore = true;
-      }
+    if (!rescore && !roundToWhole) {
+      out[lane] = score;
+      continue;
     }
     if (!rescore) {
-      out[lane] = roundToWhole ? RoundHalfEven(score) : score;
-      continue;
+      if (const auto whole = DecidedWholeScore(score, bounds.scoreError)) {
+        out[lane] = *whole;
+        continue;
+      }
+      ++stats_.roundingRescores;
     }
     laneRows_.resize(length);
     for (std::size_t j = 0; j < length; ++j) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -34,6 +35,17 @@ struct ShuffleKernelStats {
   ShuffleKernelStats& operator+=(const ShuffleKernelStats& other) noexcept;
 };
 
+// A hairpin value of `valueUnits` (2^-24) decides "above 6.0" as the double scorer does when
+// it lies more than `nearUnits` from 6.0.
+constexpr bool HairpinDecided(std::int32_t valueUnits, std::int32_t nearUnits) noexcept {
+  const std::int64_t distance = std::int64_t{valueUnits} - (std::int64_t{6} << 24);
+  return (distance < 0 ? -distance : distance) > nearUnits;
+}
+
+// The whole number that every score within `error` of `score` rounds to (half to even), or
+// nothing when two of them round differently.
+std::optional<long double> DecidedWholeScore(long double score, long double error) noexcept;
+
 class ShuffleKernel {
  public:
   // Throws SimdChoiceError when `target` is not one AvailableSimdTargets lists.
@@ -52,11 +64,15 @@ class ShuffleKernel {
 
   std::size_t Lanes() const noexcept { return lanes_; }
   SimdTarget Target() const noexcept { return target_; }
+  const ScoringSettings& Settings() const noexcept { return settings_; }
   const ShuffleKernelStats& Stats() const noexcept { return stats_; }
 
-  // Widens the bound that decides when a copy is rescored, by `factor` (>= 1): with a large
-  // factor every copy near anything is rescored. For tests of the rescoring path.
-  void SetBoundFactorForTest(long double factor) noexcept { boundFactor_ = factor; }
+  // Replaces the computed bounds: a hairpin value within `nearThresholdUnits` (2^-24) of 6.0,
+  // or a score within `scoreError` of a rounding boundary, sends its copy to the double
+  // scorer. For tests of the decisions and of the rescoring path.
+  void SetBoundsForTest(std::int32_t nearThresholdUnits, long double scoreError) noexcept {
+    testBounds_ = Bounds{nearThresholdUnits, scoreError};
+  }
 
  private:
   struct Bounds {
@@ -73,7 +89,7 @@ class ShuffleKernel {
   ScoringSettings settings_;
   SimdTarget target_;
   std::size_t lanes_;
-  long double boundFactor_ = 1;
+  std::optional<Bounds> testBounds_;
   ShuffleKernelStats stats_;
   SequenceScorer scorer_;
   // Lane-interleaved work areas: element [position * lanes + lane].

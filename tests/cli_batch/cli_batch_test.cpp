@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -16,6 +17,7 @@
 
 #include "common/example_sequences.hpp"
 #include "common/temp_folder.hpp"
+#include "core/simd_target.hpp"
 
 namespace {
 
@@ -133,6 +135,48 @@ TEST_F(CliBatchTest, SameSeedGivesTheSameBytesForOneAndTwoThreads) {
   EXPECT_EQ(two.exitCode, 0);
   EXPECT_EQ(one.out, two.out);
   EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 4);
+}
+
+// Every instruction set this machine runs, and the portable scalar code, write the same bytes
+// for the same seed, with and without the randomized test's ABLA and negative-gap settings.
+TEST_F(CliBatchTest, EveryInstructionSetGivesTheSameBytes) {
+  const std::string file = Quote((kData / "batch_tmb_mixed.fasta").string());
+  const std::vector<std::string> settings = {
+      "-q --mrs --seed 42 ",
+      "-q --mrs --seed 3 --abundances ABLA --strand-window 8 "
+      "--hairpin-window -8 --threads 1 "};
+  for (const std::string& args : settings) {
+    ::unsetenv("DRAVETH_SIMD");
+    const RunResult best = Run(args + file);
+    ASSERT_EQ(best.exitCode, 0) << best.err;
+    for (draveth::SimdTarget target : draveth::AvailableSimdTargets()) {
+      const std::string name(draveth::SimdTargetName(target));
+      ::setenv("DRAVETH_SIMD", name.c_str(), 1);
+      const RunResult forced = Run(args + file);
+      EXPECT_EQ(forced.exitCode, 0) << name << forced.err;
+      EXPECT_EQ(forced.out, best.out) << name;
+    }
+  }
+  ::unsetenv("DRAVETH_SIMD");
+}
+
+TEST_F(CliBatchTest, AnInstructionSetThisMachineLacksIsRefused) {
+  const std::string file = Quote((kData / "batch_tmb_mixed.fasta").string());
+  for (const char* choice : {"sse5", "AVX2", "neon"}) {
+    const auto available = draveth::AvailableSimdTargets();
+    if (std::string(choice) == "neon" && std::find(available.begin(), available.end(),
+                                                   draveth::SimdTarget::Neon) != available.end()) {
+      continue;
+    }
+    ::setenv("DRAVETH_SIMD", choice, 1);
+    const RunResult refused = Run("-q --mrs --seed 1 -o results.csv " + file);
+    EXPECT_EQ(refused.exitCode, 2) << choice;
+    EXPECT_NE(refused.err.find(std::string("DRAVETH_SIMD=") + choice), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("scalar"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(dir_ / "results.csv"));
+  }
+  ::unsetenv("DRAVETH_SIMD");
 }
 
 struct RefusedCase {

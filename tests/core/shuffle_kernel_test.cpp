@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -96,6 +97,131 @@ TEST(ShuffleKernelTest, MatchesTheDoubleScorerOnEveryInstructionSet) {
       }
     }
   }
+}
+
+// Each one-residue sequence's hairpin values are all one value h; with the bound set to
+// exactly |h - 6| the copy is rescored, with one unit less it is not, on every instruction set.
+TEST(ShuffleKernelTest, ThresholdBoundIsInclusiveInEveryLane) {
+  const auto generators = Generators(5, 2, 2);
+  for (SimdTarget target : AvailableSimdTargets()) {
+    SCOPED_TRACE(SimdTargetName(target));
+    for (std::uint8_t row : {std::uint8_t{5}, std::uint8_t{17}, std::uint8_t{19}}) {
+      const ScoringSettings settings{10, 0, false};
+      const std::vector<std::uint8_t> rows(100, row);
+      // Both faces of a 10-residue window hold five logs of each ABLA column.
+      const auto units = [](double value) { return std::llround(std::ldexp(std::log(value), 24)); };
+      const long long strand =
+          5 * units(PropensityTable[row][static_cast<int>(PropensityColumn::AblaFirst)]) +
+          5 * units(PropensityTable[row][static_cast<int>(PropensityColumn::AblaSecond)]);
+      const long long hairpin = 2 * strand;
+      const auto distance = static_cast<std::int32_t>(std::llabs(hairpin - (6LL << 24)));
+      ASSERT_FALSE(HairpinDecided(static_cast<std::int32_t>(hairpin), distance));
+      ASSERT_TRUE(HairpinDecided(static_cast<std::int32_t>(hairpin), distance - 1));
+      std::vector<long double> scores(generators.size());
+      ShuffleKernel atBound(settings, target);
+      atBound.SetBoundsForTest(distance, 0);
+      atBound.Score(rows, true, generators, scores);
+      EXPECT_EQ(atBound.Stats().thresholdRescores, generators.size()) << int{row};
+      EXPECT_EQ(scores, ReferenceScores(rows, settings, true, generators));
+      ShuffleKernel below(settings, target);
+      below.SetBoundsForTest(distance - 1, 0);
+      below.Score(rows, true, generators, scores);
+      EXPECT_EQ(below.Stats().thresholdRescores, 0u) << int{row};
+      EXPECT_EQ(scores, ReferenceScores(rows, settings, true, generators));
+    }
+  }
+}
+
+// Scores exactly on a half, or within the error of one, are left to the double scorer;
+// scores whose whole neighbourhood rounds alike are decided (ties to even).
+TEST(ShuffleKernelTest, RoundingDecisionAtTheHalves) {
+  struct Case {
+    long double score, error;
+    std::optional<long double> whole;
+  };
+  constexpr long double e = 1.0L / 1048576;  // 2^-20: the sums below are exact
+  const Case cases[] = {
+      {66.5L, 0, 66},  // a tie with no error: half to even
+      {67.5L, 0, 68},
+      {66.5L, e, std::nullopt},      // on the boundary
+      {66.5L - e, e, std::nullopt},  // reaches it exactly
+      {66.5L - 2 * e, e, 66},        // stays below it
+      {66.5L + 2 * e, e, 67},
+      {0, e, 0},
+      {104.6517L, 1e-6L, 105},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecidedWholeScore(c.score, c.error), c.whole)
+        << static_cast<double>(c.score) << " +- " << static_cast<double>(c.error);
+  }
+}
+
+// With the decision bound widened past every value, every copy goes to the double scorer:
+// the rescoring path itself gives the reference scores, on every instruction set.
+TEST(ShuffleKernelTest, CopiesRescoredInDoubleMatchTheReference) {
+  const auto rows = MixedRows(400, 7);
+  const ScoringSettings settings{10, 5, true};
+  const auto generators = Generators(24, 9, 0);
+  for (SimdTarget target : AvailableSimdTargets()) {
+    SCOPED_TRACE(SimdTargetName(target));
+    ShuffleKernel kernel(settings, target);
+    kernel.SetBoundsForTest(1 << 30, 1e6L);
+    std::vector<long double> scores(generators.size());
+    kernel.Score(rows, false, generators, scores);
+    EXPECT_EQ(scores, ReferenceScores(rows, settings, false, generators));
+    EXPECT_EQ(kernel.Stats().thresholdRescores, generators.size());
+  }
+}
+
+// A sequence of one residue has one shuffled copy: itself. Over every residue, both column
+// sets and every window, the kernel's whole-numbered score is the double scorer's, including
+// the copies whose hairpin values sit right at 6.0 or whose score sits at a half.
+TEST(ShuffleKernelTest, OneResidueSequencesOnTheBoundaries) {
+  const auto generators = Generators(3, 1, 1);
+  std::size_t rescored = 0;
+  for (bool cisa : {false, true}) {
+    for (int w = 6; w <= 20; ++w) {
+      const ScoringSettings settings{w, 0, cisa};
+      ShuffleKernel kernel(settings);
+      for (std::uint8_t row = 0; row < kResidueCount; ++row) {
+        for (std::size_t length : {std::size_t{90}, std::size_t{257}}) {
+          const std::vector<std::uint8_t> rows(length, row);
+          std::vector<long double> scores(generators.size());
+          kernel.Score(rows, true, generators, scores);
+          ASSERT_EQ(scores, ReferenceScores(rows, settings, true, generators))
+              << "row " << int{row} << " W " << w << " cisa " << cisa;
+        }
+      }
+      rescored += kernel.Stats().Rescores();
+    }
+  }
+  std::cout << rescored << " one-residue copies rescored in double\n";
+}
+
+// The analyzer's unrounded series: the summary equals the double scorer's, serial or
+// parallel, on every instruction set the environment can choose.
+TEST(ShuffleKernelTest, UnroundedSeriesSummaryEqualsTheDoubleScorers) {
+  const auto rows = MixedRows(700, 11);
+  std::string sequence;
+  for (auto row : rows) sequence += ResidueAlphabet[row];
+  const ScoringSettings settings{10, 5, true};
+  MrsOptions options;
+  options.shuffles = 150;
+  options.roundScores = false;
+  options.zMode = ZMode::Absolute;
+  options.seed = 5;
+  options.stream = 0;
+  const long double observed = ScoreSequence(sequence, settings, false);
+  const auto generators = Generators(150, 5, 0);
+  std::vector<long double> series = {observed};
+  for (long double score : ReferenceScores(rows, settings, false, generators)) {
+    series.push_back(score);
+  }
+  const MrsResult expected = SummarizeMrsSeries(series, ZMode::Absolute);
+  const MrsResult result = RunMrsTest(sequence, observed, settings, options);
+  EXPECT_EQ(result.mean, expected.mean);
+  EXPECT_EQ(result.sd, expected.sd);
+  EXPECT_EQ(result.zHundredths, expected.zHundredths);
 }
 
 }  // namespace
