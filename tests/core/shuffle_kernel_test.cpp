@@ -144,7 +144,8 @@ TEST(ShuffleKernelTest, RoundingDecisionAtTheHalves) {
       {66.5L, 0, 66},  // a tie with no error: half to even
       {67.5L, 0, 68},
       {66.5L, e, std::nullopt},      // on the boundary
-      {66.5L - e, e, std::nullopt},  // reaches it exactly
+      {67.5L - e, e, std::nullopt},  // reaches a tie that rounds up
+      {66.5L - e, e, 66},            // reaches a tie that rounds down: still 66
       {66.5L - 2 * e, e, 66},        // stays below it
       {66.5L + 2 * e, e, 67},
       {0, e, 0},
