@@ -40,6 +40,7 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <type_traits>
 
 #include "core/mrs_test.hpp"
 #include "core/residues.hpp"
@@ -230,6 +231,68 @@ void ShuffleLanes(const LaneJob& job) {
   }
 }
 
+// Face logs of a vector of residue rows. With 8 or more lanes the tables sit in registers,
+// a lane-permute per block of `lanes` rows (cheaper than a memory gather); with fewer lanes
+// they are gathered.
+class FaceLogLookup {
+ public:
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX2
+  static constexpr bool kInRegisters = true;
+#else
+  static constexpr bool kInRegisters = false;
+#endif
+  static constexpr std::size_t kMaxBlocks = 4;
+
+  explicit FaceLogLookup(const std::int32_t* table) : table_(table) {
+    if constexpr (kInRegisters) {
+      const DI32 di32;
+      for (std::size_t b = 0; b < Blocks(); ++b)
+        blocks_[b] = hn::LoadU(di32, table + b * hn::Lanes(di32));
+    }
+  }
+
+  static std::size_t Blocks() {
+    return std::min<std::size_t>(kMaxBlocks,
+                                 (kResidueCount + hn::Lanes(DI32()) - 1) / hn::Lanes(DI32()));
+  }
+
+  // What every lookup of one row vector shares: the lane within a block and the block masks.
+  struct Rows {
+    VI32 rows;
+    decltype(hn::IndicesFromVec(DI32(), hn::Zero(DI32()))) within;
+    hn::Mask<DI32> inBlock[kMaxBlocks];
+  };
+  static Rows Prepare(VI32 rows) {
+    const DI32 di32;
+    Rows prepared{rows, hn::IndicesFromVec(di32, hn::Zero(di32)), {}};
+    if constexpr (kInRegisters) {
+      const auto lanes = static_cast<std::int32_t>(hn::Lanes(di32));
+      prepared.within = hn::IndicesFromVec(di32, hn::And(rows, hn::Set(di32, lanes - 1)));
+      for (std::size_t b = 1; b < Blocks(); ++b) {
+        prepared.inBlock[b] = hn::Gt(rows, hn::Set(di32, static_cast<std::int32_t>(b) * lanes - 1));
+      }
+    }
+    return prepared;
+  }
+
+  HWY_INLINE VI32 operator()(const Rows& rows) const {
+    if constexpr (kInRegisters) {
+      VI32 value = hn::TableLookupLanes(blocks_[0], rows.within);
+      for (std::size_t b = 1; b < Blocks(); ++b) {
+        value =
+            hn::IfThenElse(rows.inBlock[b], hn::TableLookupLanes(blocks_[b], rows.within), value);
+      }
+      return value;
+    } else {
+      return hn::GatherIndex(DI32(), table_, rows.rows);
+    }
+  }
+
+ private:
+  const std::int32_t* table_;
+  VI32 blocks_[kMaxBlocks];
+};
+
 // Strand values of every lane into job.slots: running prefix sums of the face logs, of which
 // the last kRingSize are kept, and per window the larger face's sum, clamped below.
 template <bool kCisa>
@@ -239,10 +302,10 @@ void StrandLanes(const LaneJob& job) {
   const std::size_t lanes = hn::Lanes(d32);
   const std::uint32_t w = static_cast<std::uint32_t>(job.strandWindow);
   const std::uint32_t windows = job.length - w;
-  const std::int32_t* endFirst = job.logs;
-  const std::int32_t* endSecond = job.logs + kernel_detail::kTableSize;
-  const std::int32_t* innerFirst = job.logs + 2 * kernel_detail::kTableSize;
-  const std::int32_t* innerSecond = job.logs + 3 * kernel_detail::kTableSize;
+  const FaceLogLookup endFirst(job.logs);
+  const FaceLogLookup endSecond(job.logs + kernel_detail::kTableSize);
+  const FaceLogLookup innerFirst(job.logs + 2 * kernel_detail::kTableSize);
+  const FaceLogLookup innerSecond(job.logs + 3 * kernel_detail::kTableSize);
   const std::size_t ringStride = kernel_detail::kRingSize * lanes;
   std::uint32_t* ringA = job.rings;
   std::uint32_t* ringB = job.rings + ringStride;
@@ -261,28 +324,28 @@ void StrandLanes(const LaneJob& job) {
   auto span = [&](std::uint32_t* ring, std::uint32_t from, std::uint32_t to) HWY_ATTR {
     return hn::Sub(hn::LoadU(d32, at(ring, to)), hn::LoadU(d32, at(ring, from)));
   };
-  // Positions up to the last residue of the last window (length - 2, 0-based).
-  for (std::uint32_t j = 0; j + 1 < job.length; ++j) {
-    const VI32 row = hn::BitCast(di32, hn::LoadU(d32, job.shuffled + std::size_t{j} * lanes));
-    const V32 first = hn::BitCast(d32, hn::GatherIndex(di32, endFirst, row));
-    const V32 second = hn::BitCast(d32, hn::GatherIndex(di32, endSecond, row));
-    // A residue at an odd 1-based position (even j) gives face A the pair's first column.
-    const bool even = (j & 1) == 0;
-    sumA = hn::Add(sumA, even ? first : second);
-    sumB = hn::Add(sumB, even ? second : first);
+  // Adds residue j (0-based) and stores the window that ends there, if any. A residue at an
+  // odd 1-based position (even j) gives face A the pair's first column.
+  auto step = [&](std::uint32_t j, auto evenTag) HWY_ATTR {
+    constexpr bool kEven = decltype(evenTag)::value;
+    const auto rows = FaceLogLookup::Prepare(
+        hn::BitCast(di32, hn::LoadU(d32, job.shuffled + std::size_t{j} * lanes)));
+    const V32 first = hn::BitCast(d32, endFirst(rows));
+    const V32 second = hn::BitCast(d32, endSecond(rows));
+    sumA = hn::Add(sumA, kEven ? first : second);
+    sumB = hn::Add(sumB, kEven ? second : first);
     hn::StoreU(sumA, d32, at(ringA, j + 1));
     hn::StoreU(sumB, d32, at(ringB, j + 1));
     if constexpr (kCisa) {
-      const V32 innerF = hn::BitCast(d32, hn::GatherIndex(di32, innerFirst, row));
-      const V32 innerS = hn::BitCast(d32, hn::GatherIndex(di32, innerSecond, row));
-      sumInnerA = hn::Add(sumInnerA, even ? innerF : innerS);
-      sumInnerB = hn::Add(sumInnerB, even ? innerS : innerF);
+      const V32 innerF = hn::BitCast(d32, innerFirst(rows));
+      const V32 innerS = hn::BitCast(d32, innerSecond(rows));
+      sumInnerA = hn::Add(sumInnerA, kEven ? innerF : innerS);
+      sumInnerB = hn::Add(sumInnerB, kEven ? innerS : innerF);
       hn::StoreU(sumInnerA, d32, at(ringInnerA, j + 1));
       hn::StoreU(sumInnerB, d32, at(ringInnerB, j + 1));
     }
-    if (j + 1 < w) continue;
+    if (j + 1 < w) return;
     const std::uint32_t s = j + 1 - w;
-    if (s >= windows) break;
     V32 a, b;
     if constexpr (kCisa) {
       // The three first and three last places take the end pair, the others the inner pair.
@@ -296,7 +359,15 @@ void StrandLanes(const LaneJob& job) {
     }
     const VI32 strand = hn::Max(hn::Max(hn::BitCast(di32, a), hn::BitCast(di32, b)), floor);
     hn::StoreU(hn::BitCast(d32, strand), d32, job.slots + std::size_t{s} * lanes);
+  };
+  // Residues up to the last one of the last window (index windows + w - 2 = length - 2).
+  const std::uint32_t end = windows + w - 1;
+  std::uint32_t j = 0;
+  for (; j + 1 < end; j += 2) {
+    step(j, std::true_type{});
+    step(j + 1, std::false_type{});
   }
+  if (j < end) step(j, std::true_type{});
 }
 
 VI32 LoadI(const std::uint32_t* p) {
@@ -367,6 +438,7 @@ void HairpinLanes(const LaneJob& job, const std::uint32_t* maxima, std::uint32_t
 
 void RunLanes(const LaneJob& job) {
   ShuffleLanes(job);
+  if (getenv("XX_ONLY_SHUFFLE")) return;
   if (job.useCisa) {
     StrandLanes<true>(job);
   } else {
