@@ -69,7 +69,7 @@ struct LaneJob {
   std::int32_t nearUnits;
   const std::uint64_t* states;  // word-major: states[word * lanes + lane]
   std::uint32_t* slots;         // length * lanes: free positions, then strand values
-  std::uint32_t* shuffled;      // length * lanes: residue rows of the copies
+  std::uint8_t* shuffled;       // length * lanes: residue rows of the copies
   std::uint32_t* rings;         // 4 * kRingSize * lanes: the latest prefix sums
   std::int64_t* sums;           // lanes: sum of the hairpin values above 6, in units
   std::uint8_t* flags;          // lanes: kLaneNear | kLaneRedrew
@@ -194,13 +194,21 @@ void ShuffleLanes(const LaneJob& job) {
   const V32 laneIndex = hn::Iota(d32, 0);
   const V32 lanesV = hn::Set(d32, static_cast<std::uint32_t>(lanes));
   std::uint32_t freeCount = length;
+  // The two stores of a move are plain stores per lane: cheaper than vector scatters, which
+  // several processors run as slow microcode.
+  HWY_ALIGN std::uint32_t indexLanes[hn::MaxLanes(d32)];
+  HWY_ALIGN std::uint32_t slotLanes[hn::MaxLanes(d32)];
+  HWY_ALIGN std::uint32_t lastLanes[hn::MaxLanes(d32)];
   auto place = [&](V32 pick, std::uint8_t residue) HWY_ATTR {
-    const VI32 index = hn::BitCast(di32, hn::Add(hn::Mul(pick, lanesV), laneIndex));
-    const V32 slot = hn::GatherIndex(d32, job.slots, index);
-    const V32 last = hn::LoadU(d32, job.slots + std::size_t{freeCount - 1} * lanes);
-    hn::ScatterIndex(last, d32, job.slots, index);
-    const VI32 target = hn::BitCast(di32, hn::Add(hn::Mul(slot, lanesV), laneIndex));
-    hn::ScatterIndex(hn::Set(d32, residue), d32, job.shuffled, target);
+    const V32 index = hn::Add(hn::Mul(pick, lanesV), laneIndex);
+    const V32 slot = hn::GatherIndex(d32, job.slots, hn::BitCast(di32, index));
+    hn::Store(index, d32, indexLanes);
+    hn::Store(hn::Add(hn::Mul(slot, lanesV), laneIndex), d32, slotLanes);
+    hn::Store(hn::LoadU(d32, job.slots + std::size_t{freeCount - 1} * lanes), d32, lastLanes);
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+      job.slots[indexLanes[lane]] = lastLanes[lane];
+      job.shuffled[slotLanes[lane]] = residue;
+    }
     --freeCount;
   };
   const std::uint32_t drawn = length > 11 ? length - 11 : 0;
@@ -328,8 +336,8 @@ void StrandLanes(const LaneJob& job) {
   // odd 1-based position (even j) gives face A the pair's first column.
   auto step = [&](std::uint32_t j, auto evenTag) HWY_ATTR {
     constexpr bool kEven = decltype(evenTag)::value;
-    const auto rows = FaceLogLookup::Prepare(
-        hn::BitCast(di32, hn::LoadU(d32, job.shuffled + std::size_t{j} * lanes)));
+    const auto rows = FaceLogLookup::Prepare(hn::PromoteTo(
+        di32, hn::LoadU(hn::Rebind<std::uint8_t, DI32>(), job.shuffled + std::size_t{j} * lanes)));
     const V32 first = hn::BitCast(d32, endFirst(rows));
     const V32 second = hn::BitCast(d32, endSecond(rows));
     sumA = hn::Add(sumA, kEven ? first : second);
@@ -674,7 +682,7 @@ void ShuffleKernel::ScoreGroup(std::span<const std::uint8_t> rows, bool roundToW
     }
     laneRows_.resize(length);
     for (std::size_t j = 0; j < length; ++j) {
-      laneRows_[j] = static_cast<std::uint8_t>(shuffled_[j * lanes + lane]);
+      laneRows_[j] = shuffled_[j * lanes + lane];
     }
     out[lane] = scorer_.Score(laneRows_, roundToWhole);
   }

@@ -93,7 +93,8 @@ class ShuffleKernel {
   ShuffleKernelStats stats_;
   SequenceScorer scorer_;
   // Lane-interleaved work areas: element [position * lanes + lane].
-  std::vector<std::uint32_t> slots_, shuffled_, rings_;
+  std::vector<std::uint32_t> slots_, rings_;
+  std::vector<std::uint8_t> shuffled_;
   std::vector<std::uint64_t> states_;
   std::vector<std::int64_t> sums_;
   std::vector<std::uint8_t> flags_, laneRows_, scratchRows_;
