@@ -195,32 +195,37 @@ void ShuffleLanes(const LaneJob& job) {
   const V32 lanesV = hn::Set(d32, static_cast<std::uint32_t>(lanes));
   std::uint32_t freeCount = length;
   // The two stores of a move are plain stores per lane: cheaper than vector scatters, which
-  // several processors run as slow microcode.
+  // several processors run as slow microcode. The work areas are held in locals: the byte
+  // stores could otherwise alias the job and force its pointers to be read again each time.
+  std::uint32_t* HWY_RESTRICT slots = job.slots;
+  std::uint8_t* HWY_RESTRICT shuffled = job.shuffled;
   HWY_ALIGN std::uint32_t indexLanes[hn::MaxLanes(d32)];
   HWY_ALIGN std::uint32_t slotLanes[hn::MaxLanes(d32)];
   HWY_ALIGN std::uint32_t lastLanes[hn::MaxLanes(d32)];
   auto place = [&](V32 pick, std::uint8_t residue) HWY_ATTR {
     const V32 index = hn::Add(hn::Mul(pick, lanesV), laneIndex);
-    const V32 slot = hn::GatherIndex(d32, job.slots, hn::BitCast(di32, index));
+    const V32 slot = hn::GatherIndex(d32, slots, hn::BitCast(di32, index));
     hn::Store(index, d32, indexLanes);
     hn::Store(hn::Add(hn::Mul(slot, lanesV), laneIndex), d32, slotLanes);
-    hn::Store(hn::LoadU(d32, job.slots + std::size_t{freeCount - 1} * lanes), d32, lastLanes);
+    hn::Store(hn::LoadU(d32, slots + std::size_t{freeCount - 1} * lanes), d32, lastLanes);
     for (std::size_t lane = 0; lane < lanes; ++lane) {
-      job.slots[indexLanes[lane]] = lastLanes[lane];
-      job.shuffled[slotLanes[lane]] = residue;
+      slots[indexLanes[lane]] = lastLanes[lane];
+      shuffled[slotLanes[lane]] = residue;
     }
     --freeCount;
   };
   const std::uint32_t drawn = length > 11 ? length - 11 : 0;
   // Each 64-bit step gives two draws: its low half first, then its high half.
+  const std::uint8_t* HWY_RESTRICT rows = job.rows;
+  std::uint8_t* HWY_RESTRICT flags = job.flags;
   for (std::uint32_t i = 0; i < drawn; i += 2) {
     const V64 stepLow = low.Next();
     const V64 stepHigh = high.Next();
-    place(BoundedDraw(stepLow, stepHigh, freeCount, job.flags), job.rows[i]);
+    place(BoundedDraw(stepLow, stepHigh, freeCount, flags), rows[i]);
     if (i + 1 < drawn) {
-      place(BoundedDraw(hn::ShiftRight<32>(stepLow), hn::ShiftRight<32>(stepHigh), freeCount,
-                        job.flags),
-            job.rows[i + 1]);
+      place(
+          BoundedDraw(hn::ShiftRight<32>(stepLow), hn::ShiftRight<32>(stepHigh), freeCount, flags),
+          rows[i + 1]);
     }
   }
   // At most 11 positions are left: sorted by insertion.
