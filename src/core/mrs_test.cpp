@@ -159,10 +159,9 @@ void ScoreShufflesInDouble(std::span<const std::uint8_t> rows, const ScoringSett
   Counters().seriesRescores += series.size() - 1;
 }
 
-// Unrounded scores from the kernel differ from the double scorer's by at most `bound` each;
-// the mean then moves by at most `bound` and the standard deviation (divisor N) by at most
-// bound * sqrt((N + 1) / N). True when neither can round to another multiple of ten.
-bool SummaryIsDecided(std::span<const long double> series, long double bound) {
+}  // namespace
+
+bool MrsSummaryIsDecided(std::span<const long double> series, long double bound) {
   const MrsMoments moments = RawMrsMoments(series);
   const long double n = static_cast<long double>(series.size());
   const long double meanMargin = 2 * bound + 1e-12L * (1 + std::fabs(moments.mean));
@@ -171,8 +170,6 @@ bool SummaryIsDecided(std::span<const long double> series, long double bound) {
   return RoundToTens(moments.mean - meanMargin) == RoundToTens(moments.mean + meanMargin) &&
          RoundToTens(std::max(moments.sd - sdMargin, 0.0L)) == RoundToTens(moments.sd + sdMargin);
 }
-
-}  // namespace
 
 ShuffleKernelStats MrsKernelStatsSoFar() {
   const KernelCounters& counters = Counters();
@@ -210,7 +207,7 @@ MrsResult RunMrsTest(std::string_view sequence, long double observed,
     scoreGroups(0, groups);
   }
   if (!options.roundScores &&
-      !SummaryIsDecided(series, ThreadKernel(settings).ScoreErrorBound(rows.size()))) {
+      !MrsSummaryIsDecided(series, ThreadKernel(settings).ScoreErrorBound(rows.size()))) {
     ScoreShufflesInDouble(rows, settings, options, series);
   }
   // Summed in series order, so the result does not depend on how the work was split.

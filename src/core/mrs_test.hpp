@@ -60,6 +60,12 @@ struct MrsMoments {
 };
 MrsMoments RawMrsMoments(std::span<const long double> series);
 
+// True when moving every value of `series` by at most `bound` cannot move its mean or its
+// standard deviation to another multiple of ten: the mean moves by at most `bound`, the
+// standard deviation (divisor N) by at most bound * sqrt((N + 1) / N); both are checked with
+// twice that margin.
+bool MrsSummaryIsDecided(std::span<const long double> series, long double bound);
+
 // Statistics of a series whose element 0 is the observed score: mean and sample standard
 // deviation (divisor N), rounded to tens; z from the rounded values.
 MrsResult SummarizeMrsSeries(std::span<const long double> series, ZMode zMode);

@@ -199,6 +199,29 @@ TEST(ShuffleKernelTest, OneResidueSequencesOnTheBoundaries) {
   std::cout << rescored << " one-residue copies rescored in double\n";
 }
 
+// The analyzer's guard: a series is rescored in double when its mean or standard deviation,
+// moved by the scores' error bound (twice over), could round to another multiple of ten.
+TEST(ShuffleKernelTest, SummaryDecisionAtTheTensBoundaries) {
+  struct Case {
+    const char* name;
+    std::vector<long double> series;
+    long double bound;
+    bool decided;
+  };
+  const Case cases[] = {
+      {"mean exactly 25", {25, 25, 25}, 0, false},
+      {"mean 22, sd 0", {22, 22, 22}, 0.1L, true},
+      {"mean 24.9, margin short of 25", {24.9L, 24.9L}, 0.04L, true},
+      {"mean 24.9, margin past 25", {24.9L, 24.9L}, 0.06L, false},
+      {"sd exactly 15", {85, 100, 115}, 0, false},
+      {"sd 14, margin short of 15", {86, 100, 114}, 0.2L, true},
+      {"sd 14, margin past 15", {86, 100, 114}, 0.5L, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MrsSummaryIsDecided(c.series, c.bound), c.decided) << c.name;
+  }
+}
+
 // The analyzer's unrounded series: the summary equals the double scorer's, serial or
 // parallel, on every instruction set the environment can choose.
 TEST(ShuffleKernelTest, UnroundedSeriesSummaryEqualsTheDoubleScorers) {
