@@ -451,7 +451,6 @@ void HairpinLanes(const LaneJob& job, const std::uint32_t* maxima, std::uint32_t
 
 void RunLanes(const LaneJob& job) {
   ShuffleLanes(job);
-  if (getenv("XX_ONLY_SHUFFLE")) return;
   if (job.useCisa) {
     StrandLanes<true>(job);
   } else {
