@@ -6,6 +6,7 @@
 // changes the speed, so the variable is for tests and for users who want to check that.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,10 @@ std::string_view SimdTargetName(SimdTarget target) noexcept;
 // The instruction sets both built into this program and run by this machine, best first.
 // Always holds Scalar.
 std::vector<SimdTarget> AvailableSimdTargets();
+
+// The bits of Highway's targets (HWY_SSE4, HWY_AVX2, HWY_AVX3, ...) this machine runs, as
+// hwy::SupportedTargets would give them, leaving out the scalar one.
+std::int64_t RunnableHighwayTargets() noexcept;
 
 // A DRAVETH_SIMD value that names no instruction set, or one this machine cannot run.
 class SimdChoiceError : public std::runtime_error {

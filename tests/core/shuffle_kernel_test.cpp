@@ -1,6 +1,8 @@
 #include "core/shuffle_kernel.hpp"
 
 #include <gtest/gtest.h>
+#include <hwy/highway.h>
+#include <hwy/targets.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -67,6 +69,15 @@ std::vector<KernelCase> KernelCases() {
       {"shortest_60_cisa_16_12", MixedRows(60, 4), {16, 12, true}, 9},
       {"wider_than_the_lanes_take", MixedRows(200, 5), {30, 0, true}, 5},
   };
+}
+
+// The machine's instruction sets as read from CPUID are Highway's own answer.
+TEST(SimdTargetTest, DetectionAgreesWithHighway) {
+  const std::int64_t kKernelTargets = HWY_SSE4 | HWY_AVX2 | HWY_AVX3 | HWY_NEON;
+  EXPECT_EQ(RunnableHighwayTargets() & kKernelTargets, hwy::SupportedTargets() & kKernelTargets);
+  const auto available = AvailableSimdTargets();
+  ASSERT_FALSE(available.empty());
+  EXPECT_EQ(available.back(), SimdTarget::Scalar);
 }
 
 // Every instruction set this machine runs gives, for every copy, the whole-numbered score of
