@@ -1,12 +1,16 @@
-// Micro-benchmarks of the scoring hot path: one scoring, one shuffle, one randomized test.
+// Micro-benchmarks of the scoring hot path: one scoring, one shuffle, the shuffle kernel on
+// each instruction set beside the one-at-a-time scorer, one randomized test.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
 #include "core/mrs_test.hpp"
 #include "core/residues.hpp"
 #include "core/scoring.hpp"
+#include "core/shuffle_kernel.hpp"
+#include "core/simd_target.hpp"
 
 namespace {
 
@@ -62,8 +66,67 @@ void BM_RunMrsTest(benchmark::State& state) {
     benchmark::DoNotOptimize(draveth::RunMrsTest(seq, observed, settings, options));
 }
 
+constexpr int kShufflesPerIteration = 64;
+
+std::vector<draveth::RandomSource> SeededGenerators(std::uint64_t iteration) {
+  std::vector<draveth::RandomSource> generators;
+  for (int i = 0; i < kShufflesPerIteration; ++i) {
+    generators.push_back(
+        draveth::RandomSource::FromSeed(7, iteration, static_cast<std::uint64_t>(i)));
+  }
+  return generators;
+}
+
+void SetResidueShuffleCounter(benchmark::State& state) {
+  state.counters["ns/residue-shuffle"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * state.range(0) * kShufflesPerIteration),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The randomized test's work one copy at a time in double precision: shuffle, then score.
+void BM_ShuffleAndScoreOneAtATime(benchmark::State& state) {
+  const auto rows = draveth::ResidueRows(RandomSequence(static_cast<std::size_t>(state.range(0))));
+  draveth::SequenceScorer scorer({10, 5, true});
+  std::vector<std::uint8_t> out;
+  std::vector<std::uint32_t> freeSlots;
+  std::uint64_t iteration = 0;
+  for (auto _ : state) {
+    for (draveth::RandomSource random : SeededGenerators(iteration++)) {
+      draveth::ShuffleRows(rows, out, freeSlots, random);
+      benchmark::DoNotOptimize(scorer.Score(out, true));
+    }
+  }
+  SetResidueShuffleCounter(state);
+}
+
+// The same copies through the SIMD kernel, on each instruction set this machine runs
+// (range(1) indexes AvailableSimdTargets; missing ones are skipped).
+void BM_ShuffleKernel(benchmark::State& state) {
+  const auto targets = draveth::AvailableSimdTargets();
+  const auto index = static_cast<std::size_t>(state.range(1));
+  if (index >= targets.size()) {
+    state.SkipWithError("instruction set not available here");
+    return;
+  }
+  state.SetLabel(std::string(draveth::SimdTargetName(targets[index])));
+  const auto rows = draveth::ResidueRows(RandomSequence(static_cast<std::size_t>(state.range(0))));
+  draveth::ShuffleKernel kernel({10, 5, true}, targets[index]);
+  std::vector<long double> scores(kShufflesPerIteration);
+  std::uint64_t iteration = 0;
+  for (auto _ : state) {
+    kernel.Score(rows, true, SeededGenerators(iteration++), scores);
+    benchmark::DoNotOptimize(scores.data());
+  }
+  SetResidueShuffleCounter(state);
+  const auto& stats = kernel.Stats();
+  state.counters["rescored"] = static_cast<double>(stats.Rescores()) /
+                               static_cast<double>(std::max<std::uint64_t>(stats.shuffles, 1));
+}
+
 }  // namespace
 
+BENCHMARK(BM_ShuffleAndScoreOneAtATime)->Arg(300)->Arg(1000)->Arg(5000);
+BENCHMARK(BM_ShuffleKernel)->ArgNames({"L", "isa"})->ArgsProduct({{300, 1000, 5000}, {0, 1, 2, 3}});
 BENCHMARK(BM_ScoreSequence)->Arg(300)->Arg(1000)->Arg(5000);
 BENCHMARK(BM_ScoreSequenceFromText)->Arg(300)->Arg(1000)->Arg(5000);
 BENCHMARK(BM_ShuffleRows)->Arg(300)->Arg(1000)->Arg(5000);

@@ -11,11 +11,10 @@
 
 #include "cli/error_output.hpp"
 #include "cli/exit_codes.hpp"
+#include "cli/plot_companion.hpp"
 #include "cli/subcommands.hpp"
 #include "single/analysis_settings.hpp"
-#include "single/plots/offscreen_gui.hpp"
-#include "single/plots/plot_file.hpp"
-#include "single/plots/score_plots.hpp"
+#include "single/plot_file_type.hpp"
 #include "single/sequence_analysis.hpp"
 #include "single/sequence_input.hpp"
 #include "text/text_file.hpp"
@@ -66,16 +65,6 @@ std::string InputName(const std::string& input) {
   return input == "-" ? std::string("standard input") : "'" + input + "'";
 }
 
-// The window's composite of both score plots. Drawing text needs a QGuiApplication, created
-// only here and on the offscreen platform unless one is named, so no display is needed.
-void WritePlotPicture(const std::string& path, const SequenceInput& input,
-                      const SequenceAnalysis& analysis) {
-  const plots::OffscreenGui gui;
-  plots::WritePlotFile(
-      path, plots::RenderAnalysisComposite(static_cast<int>(input.length), analysis.strandPoints,
-                                           analysis.hairpinPoints, analysis.barrelScore, '.'));
-}
-
 int RunAnalyze(const AnalyzeCommandOptions& options) {
   const std::optional<AnalysisSettings> settings = CheckedSettings(options);
   if (!settings) return kExitUsage;
@@ -111,9 +100,13 @@ int RunAnalyze(const AnalyzeCommandOptions& options) {
     if (!options.hairpinListPath.empty()) {
       WriteTextLines(options.hairpinListPath, analysis.hairpinList);
     }
-    if (!options.plotPath.empty()) WritePlotPicture(options.plotPath, input, analysis);
   } catch (const TextFileError& error) {
     PrintError(kName, error.what());
+    return kExitFailed;
+  }
+  // The window's composite of both score plots, drawn by the companion program.
+  if (!options.plotPath.empty() &&
+      DrawPlotInCompanion(options.plotPath, input.sequence, *settings) != 0) {
     return kExitFailed;
   }
 

@@ -10,6 +10,7 @@
 #include "cli/exit_codes.hpp"
 #include "cli/help_format.hpp"
 #include "cli/subcommands.hpp"
+#include "core/simd_target.hpp"
 #include "draveth/version.hpp"
 
 namespace {
@@ -50,6 +51,11 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  // A DRAVETH_SIMD this machine cannot honour is a usage error, refused before any work.
+  if (const auto refusal = draveth::SimdEnvironmentRefusal()) {
+    PrintError("", *refusal);
+    return kExitUsage;
+  }
   int code = kExitUsage;
   for (std::size_t i = 0; i < runners.size(); ++i) {
     if (app.got_subcommand(Subcommands()[i].name)) code = runners[i]();

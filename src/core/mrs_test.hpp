@@ -11,6 +11,7 @@
 
 #include "core/random_source.hpp"
 #include "core/scoring.hpp"
+#include "core/shuffle_kernel.hpp"
 
 namespace draveth {
 
@@ -51,14 +52,35 @@ constexpr bool IsSignificant(const MrsResult& r) noexcept {
   return IsSignificant(r.zHundredths);
 }
 
+// Mean and sample standard deviation (divisor N) of a series of N + 1 values, unrounded, in
+// extended precision with compensated summation of the squared deviations.
+struct MrsMoments {
+  long double mean = 0;
+  long double sd = 0;
+};
+MrsMoments RawMrsMoments(std::span<const long double> series);
+
+// True when moving every value of `series` by at most `bound` cannot move its mean or its
+// standard deviation to another multiple of ten: the mean moves by at most `bound`, the
+// standard deviation (divisor N) by at most bound * sqrt((N + 1) / N); both are checked with
+// twice that margin.
+bool MrsSummaryIsDecided(std::span<const long double> series, long double bound);
+
 // Statistics of a series whose element 0 is the observed score: mean and sample standard
 // deviation (divisor N), rounded to tens; z from the rounded values.
 MrsResult SummarizeMrsSeries(std::span<const long double> series, ZMode zMode);
 
 // Scores N shuffled copies of `sequence` and summarizes them with the observed score.
-// The result does not depend on how the shuffles are spread over threads.
+// The result does not depend on how the shuffles are spread over threads, nor on the
+// instruction set: the SIMD kernel scores the copies, and where its unrounded scores could
+// move the mean or standard deviation to another multiple of ten, the copies are scored
+// again in double precision. Throws SimdChoiceError for a bad DRAVETH_SIMD.
 // Throws as ScoreSequence does (only where scoring `sequence` itself would throw).
 MrsResult RunMrsTest(std::string_view sequence, long double observed,
                      const ScoringSettings& settings, const MrsOptions& options);
+
+// What the kernel did in this process so far: copies scored and those rescored in double
+// (a whole series rescored by the guard above counts under roundingRescores).
+ShuffleKernelStats MrsKernelStatsSoFar();
 
 }  // namespace draveth

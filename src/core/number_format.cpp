@@ -17,21 +17,43 @@ std::string WithSeparator(const char* begin, const char* end, char decimalSepara
   return text;
 }
 
-}  // namespace
-
-std::string FormatFixed(long double value, int decimals, char decimalSeparator) {
-  // Large enough for any long double in fixed notation (up to ~4933 integer digits).
-  std::array<char, 5120> buffer{};
+// Both precisions print the exact binary value rounded to the digits asked for, so a double
+// gives the same text through either.
+template <typename Real>
+std::string Fixed(Real value, int decimals, char decimalSeparator) {
+  // Large enough for any long double in fixed notation (up to ~4933 integer digits). Left
+  // uninitialised: to_chars writes every character that is read back, and clearing 5 KB per
+  // number cost more than the formatting of a score list.
+  std::array<char, 5120> buffer;
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                     std::chars_format::fixed, decimals);
   return WithSeparator(buffer.data(), result.ptr, decimalSeparator);
 }
 
-std::string FormatGeneral(long double value, int significantDigits, char decimalSeparator) {
-  std::array<char, 128> buffer{};
+template <typename Real>
+std::string General(Real value, int significantDigits, char decimalSeparator) {
+  std::array<char, 128> buffer;
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                     std::chars_format::general, significantDigits);
   return WithSeparator(buffer.data(), result.ptr, decimalSeparator);
+}
+
+}  // namespace
+
+std::string FormatFixed(long double value, int decimals, char decimalSeparator) {
+  return Fixed(value, decimals, decimalSeparator);
+}
+
+std::string FormatFixed(double value, int decimals, char decimalSeparator) {
+  return Fixed(value, decimals, decimalSeparator);
+}
+
+std::string FormatGeneral(long double value, int significantDigits, char decimalSeparator) {
+  return General(value, significantDigits, decimalSeparator);
+}
+
+std::string FormatGeneral(double value, int significantDigits, char decimalSeparator) {
+  return General(value, significantDigits, decimalSeparator);
 }
 
 }  // namespace draveth

@@ -27,6 +27,11 @@ class RandomSource {
   // The same for bounds up to 2^32, using half a generator step per draw (the shuffles' case).
   std::uint32_t Below32(std::uint32_t bound) noexcept;
 
+  // The four state words of a generator that has not drawn yet, for code that runs the same
+  // generator elsewhere (the SIMD shuffle kernel runs one per vector lane). Draws made through
+  // Below32 afterwards are not reflected: the half-step spare is not part of these words.
+  const std::uint64_t* StateWords() const noexcept { return state_; }
+
  private:
   std::uint32_t Next32() noexcept;
 

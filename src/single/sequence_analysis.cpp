@@ -36,12 +36,10 @@ void FillPoints(SequenceAnalysis& analysis, const AnalysisSettings& settings, in
 
 }  // namespace
 
-SequenceAnalysis AnalyzeSequence(std::string_view sequence, const AnalysisSettings& settings,
-                                 char decimalSeparator, std::optional<std::uint64_t> seed) {
+SequenceAnalysis AnalyzeProfiles(std::string_view sequence, const AnalysisSettings& settings) {
   const std::size_t length = sequence.size();
   CheckSettings(length, settings);
   SequenceAnalysis analysis;
-  analysis.predictedHelices = CountPredictedHelices(OctanolProfile(sequence));
   analysis.strandScores = StrandProfile(sequence, settings.strandWindow, settings.useCisa);
   analysis.hairpinScores =
       HairpinProfile(analysis.strandScores, settings.strandWindow, settings.hairpinWindow);
@@ -49,6 +47,13 @@ SequenceAnalysis AnalyzeSequence(std::string_view sequence, const AnalysisSettin
   const HairpinTurns turns = CountHairpinTurns(analysis.hairpinScores, length);
   analysis.barrelScore = turns.barrelScore;
   analysis.hairpinTurns = turns.turns;
+  return analysis;
+}
+
+SequenceAnalysis AnalyzeSequence(std::string_view sequence, const AnalysisSettings& settings,
+                                 char decimalSeparator, std::optional<std::uint64_t> seed) {
+  SequenceAnalysis analysis = AnalyzeProfiles(sequence, settings);
+  analysis.predictedHelices = CountPredictedHelices(OctanolProfile(sequence));
 
   MrsOptions options;
   options.shuffles = kAnalysisShuffles;

@@ -31,6 +31,11 @@ struct SequenceAnalysis {
   std::vector<std::string> hairpinList;  // one line per hairpin value
 };
 
+// The part of an analysis that the score plots draw: strand and hairpin scores, their plot
+// points, the observed barrel score and the hairpin turns. No randomized test, counts or
+// texts. Throws as AnalyzeSequence does for settings it refuses.
+SequenceAnalysis AnalyzeProfiles(std::string_view sequence, const AnalysisSettings& settings);
+
 // Analyses `sequence` (upper-case ResidueAlphabet letters, 60 .. 5000 of them, as the input
 // stage leaves a readable text) with `settings`. `seed` makes the randomized test repeatable;
 // without it every shuffle seeds from the clock. Throws AnalysisSettingsError when the

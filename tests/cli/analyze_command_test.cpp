@@ -158,4 +158,33 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot write '/dev/full'"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+// The command itself links no Qt library: only draveth-plot does, which `--plot` starts.
+TEST_F(AnalyzeCommand, TheCommandLinksNoQt) {
+  const std::string command =
+      "ldd '" + std::string(DRAVETH_BINARY) + "' > '" + Path("libs.txt").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string libraries = ReadFile(Path("libs.txt"));
+  EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+  EXPECT_EQ(libraries.find("Qt"), std::string::npos) << libraries;
+}
+
+// A copy of draveth without its companion still analyses, and a plot it cannot draw is an
+// error that names the missing program, after the lists but before the report.
+TEST_F(AnalyzeCommand, AMissingPlotProgramIsAnErrorNamingIt) {
+  fs::copy_file(DRAVETH_BINARY, Path("draveth"));
+  const std::string command = "cd '" + folder_.string() +
+                              "' && ./draveth analyze --seed 1 --strand-list s.txt --plot p.bmp '" +
+                              kExample + "' > out.txt 2> err.txt";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string err = ReadFile(Path("err.txt"));
+  EXPECT_NE(err.find("draveth analyze: cannot start " + Path("draveth-plot").string()),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(ReadFile(Path("out.txt")), "");
+  EXPECT_TRUE(fs::exists(Path("s.txt")));
+  EXPECT_FALSE(fs::exists(Path("p.bmp")));
+}
+
 }  // namespace

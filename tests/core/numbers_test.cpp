@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 #include "core/number_format.hpp"
 #include "core/rounding.hpp"
 
@@ -66,6 +70,35 @@ INSTANTIATE_TEST_SUITE_P(
                     FixedCase{0.04597L, 3, ',', "0,046"}, FixedCase{2.125L, 2, ',', "2,12"},
                     FixedCase{-1.3L, 2, '.', "-1.30"}, FixedCase{1234567.0L, 1, '.', "1234567.0"},
                     FixedCase{0.049994L, 6, '.', "0.049994"}));
+
+// The double forms give the long double forms' text for the same value: ties of the exact
+// binary value, values just beside a tie, negatives near zero and many random doubles.
+TEST(FormatFixedTest, DoubleTextEqualsExtendedText) {
+  std::vector<double> values = {0.125,
+                                0.375,
+                                2.675,
+                                -0.005,
+                                -0.0049,
+                                1e-300,
+                                5.7932,
+                                -92.1,
+                                16.5,
+                                std::nextafter(0.125, 1.0),
+                                std::nextafter(0.125, 0.0)};
+  std::uint64_t x = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    values.push_back(static_cast<double>(static_cast<std::int64_t>(x >> 11)) / 1e13);
+  }
+  for (double value : values) {
+    for (int decimals : {0, 1, 2, 3, 6}) {
+      ASSERT_EQ(FormatFixed(value, decimals, ','),
+                FormatFixed(static_cast<long double>(value), decimals, ','))
+          << value;
+    }
+    ASSERT_EQ(FormatGeneral(value), FormatGeneral(static_cast<long double>(value))) << value;
+  }
+}
 
 TEST(FormatGeneralTest, ShortestForm) {
   EXPECT_EQ(FormatGeneral(5.27L), "5.27");

@@ -4,25 +4,11 @@
 #include <QIODevice>
 
 #include "single/plots/bmp_encoding.hpp"
+#include "single/plots/score_plots.hpp"
 #include "text/text_file.hpp"
 #include "text/text_ops.hpp"
 
 namespace draveth::plots {
-
-namespace {
-
-bool EndsWith(std::string_view path, std::string_view ending) {
-  return path.size() >= ending.size() &&
-         ToUpperAscii(path.substr(path.size() - ending.size())) == ending;
-}
-
-}  // namespace
-
-std::optional<PlotFileType> PlotFileTypeOf(std::string_view path) {
-  if (EndsWith(path, ".BMP")) return PlotFileType::kBmp;
-  if (EndsWith(path, ".PNG")) return PlotFileType::kPng;
-  return std::nullopt;
-}
 
 QByteArray EncodePlotFile(const QImage& image, PlotFileType type) {
   if (type == PlotFileType::kBmp) return EncodeBmp(image);

@@ -8,13 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "single/plot_file_type.hpp"
+
 namespace draveth::plots {
-
-enum class PlotFileType { kBmp, kPng };
-
-// kBmp for a name ending in ".bmp", kPng for ".png" (letters in either case); nothing for
-// any other name, which the caller refuses.
-std::optional<PlotFileType> PlotFileTypeOf(std::string_view path);
 
 // The file's bytes: EncodeBmp's bytes (the Save button's file) or a PNG. Empty for a null
 // image or a picture that could not be encoded.

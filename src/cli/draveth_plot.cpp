@@ -1,0 +1,69 @@
+// draveth-plot: the score plots of `draveth analyze --plot`, in a program of their own so that
+// only it loads Qt. Reads the cleaned sequence on standard input and writes the composite of
+// both plots to FILE (.bmp or .png). Exit 0 when written, 1 on any failure (with a message on
+// standard error), 2 for a usage error. Started by draveth; not meant to be run by hand.
+//
+//   draveth-plot --strand-window W --hairpin-window H --abundances CISA|ABLA -- FILE
+#include <exception>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/error_output.hpp"
+#include "single/analysis_settings.hpp"
+#include "single/plots/offscreen_gui.hpp"
+#include "single/plots/plot_file.hpp"
+#include "single/plots/score_plots.hpp"
+#include "single/sequence_analysis.hpp"
+#include "text/text_file.hpp"
+
+namespace {
+
+struct PlotRequest {
+  draveth::AnalysisSettings settings;
+  std::string path;
+};
+
+std::optional<PlotRequest> ParseArguments(int argc, char** argv) {
+  if (argc != 9 || std::string_view(argv[1]) != "--strand-window" ||
+      std::string_view(argv[3]) != "--hairpin-window" ||
+      std::string_view(argv[5]) != "--abundances" || std::string_view(argv[7]) != "--") {
+    return std::nullopt;
+  }
+  const auto strandWindow = draveth::ParseIntegerText(argv[2]);
+  const auto hairpinWindow = draveth::ParseIntegerText(argv[4]);
+  const std::string_view abundances = argv[6];
+  if (!strandWindow || !hairpinWindow || (abundances != "CISA" && abundances != "ABLA")) {
+    return std::nullopt;
+  }
+  return PlotRequest{{*strandWindow, *hairpinWindow, abundances == "CISA"}, argv[8]};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<PlotRequest> request = ParseArguments(argc, argv);
+  if (!request) {
+    std::cerr << "usage: draveth-plot --strand-window W --hairpin-window H --abundances "
+                 "CISA|ABLA -- FILE < sequence\n";
+    return 2;
+  }
+  const std::string sequence{std::istreambuf_iterator<char>(std::cin),
+                             std::istreambuf_iterator<char>()};
+  try {
+    const draveth::SequenceAnalysis analysis =
+        draveth::AnalyzeProfiles(sequence, request->settings);
+    // Drawing text needs a QGuiApplication: the offscreen one, so no display is needed.
+    const draveth::plots::OffscreenGui gui;
+    draveth::plots::WritePlotFile(request->path,
+                                  draveth::plots::RenderAnalysisComposite(
+                                      static_cast<int>(sequence.size()), analysis.strandPoints,
+                                      analysis.hairpinPoints, analysis.barrelScore, '.'));
+  } catch (const std::exception& error) {
+    draveth::cli::PrintError("analyze", error.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,100 @@
+#include "cli/plot_companion.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "cli/error_output.hpp"
+
+extern char** environ;
+
+namespace draveth::cli {
+
+namespace {
+
+std::filesystem::path CompanionPath() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return (error ? std::filesystem::path(".") : self.parent_path()) / kPlotProgramName;
+}
+
+// Writes all of `text` to `fd`. A reader that has gone away is not an error here (the plot
+// program reports its own failure), and must not end this program by SIGPIPE.
+void WriteAllIgnoringBrokenPipe(int fd, std::string_view text) {
+  sigset_t pipeSignal, previous;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+  bool broken = false;
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      broken = errno == EPIPE;
+      break;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (broken) {
+    const timespec now{0, 0};
+    sigtimedwait(&pipeSignal, nullptr, &now);  // take back the pending SIGPIPE
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+}  // namespace
+
+int DrawPlotInCompanion(const std::string& path, std::string_view sequence,
+                        const AnalysisSettings& settings) {
+  const std::string program = CompanionPath().string();
+  std::vector<std::string> args = {program,
+                                   "--strand-window",
+                                   std::to_string(settings.strandWindow),
+                                   "--hairpin-window",
+                                   std::to_string(settings.hairpinWindow),
+                                   "--abundances",
+                                   settings.useCisa ? "CISA" : "ABLA",
+                                   "--",
+                                   path};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    PrintError("analyze", "cannot start " + program + ": " + std::strerror(errno));
+    return 1;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+  pid_t child = 0;
+  const int spawnError =
+      posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeEnds[0]);
+  if (spawnError != 0) {
+    ::close(pipeEnds[1]);
+    PrintError("analyze",
+               "cannot start " + program + " to draw the plot: " + std::strerror(spawnError));
+    return 1;
+  }
+  WriteAllIgnoringBrokenPipe(pipeEnds[1], sequence);
+  ::close(pipeEnds[1]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status) == 0 ? 0 : 1;
+  PrintError("analyze", program + " ended abnormally while drawing the plot");
+  return 1;
+}
+
+}  // namespace draveth::cli

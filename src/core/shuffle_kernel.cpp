@@ -1,0 +1,697 @@
+// The lanes of the shuffle kernel, compiled once per instruction set (Highway's
+// foreach_target re-includes this file), and the host side that picks a target, checks what
+// the integers cannot decide and rescores those copies in double precision.
+//
+// Exactness. A log value l (the double the double scorer uses) is held as round(l * 2^24),
+// off by at most 2^-25. With u = 2^-53, lambda = the largest |l| of the table and L residues:
+//  - the double scorer's prefix sums of L terms are each off by at most
+//      E = u * lambda * L (L + 1) / 2   (a rounding of at most u |partial sum| per addition;
+//    taken 1 % larger for the second-order terms);
+//  - a strand value refers to at most six prefix sums and takes at most five more roundings
+//    of values below 256, so the double strand value is off from the exact sum of its W logs
+//    by at most 6 E + 5 * 256 u, and the integer one by at most W * 2^-25: the two differ by
+//      ds = W * 2^-25 + 6 E + 8 * 256 u;
+//  - a maximum of values each moved by at most ds moves by at most ds, so a hairpin value
+//    (two maxima and one rounded addition) differs by at most dh = 2 ds + 256 u;
+//  - where |integer hairpin - 6| > dh, both sides agree on "above 6". Otherwise the copy is
+//    rescored in double. Beyond that the double scorer adds n hairpin values below 128 in
+//    order: its sum is off from the exact integer sum by at most
+//      dS = n dh + u * 128 n (n + 1) / 2,
+//    and both divide by the same ln L in extended precision, so the scores differ by at most
+//    dS / ln L plus a few extended roundings (relative 2^-64 each).
+//  - Whole-numbered scores: where rounding score - g and score + g (g twice that difference)
+//    give the same whole number, the double scorer's rounding gives it too; otherwise the
+//    copy is rescored in double.
+// The bounds are taken twice as large again before use, so a slip in this reasoning by a
+// factor below two still cannot change a result.
+//
+// Integer ranges: |l| <= ln 100 < 4.61, so a window of W <= 27 residues sums to less than
+// 2^31 units in magnitude; prefix sums wrap in 32 bits but their differences are exact.
+// Strand values are clamped below at -60 (a hairpin holding one is below -60 + 27 * 1.73 < 6,
+// so it counts neither way), which keeps hairpin values and their distance to 6 in 32 bits.
+
+#ifndef DRAVETH_CORE_SHUFFLE_KERNEL_LANE_JOB_
+#define DRAVETH_CORE_SHUFFLE_KERNEL_LANE_JOB_
+
+#include "core/shuffle_kernel.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <type_traits>
+
+#include "core/mrs_test.hpp"
+#include "core/residues.hpp"
+#include "core/rounding.hpp"
+
+namespace draveth::kernel_detail {
+
+inline constexpr int kUnitBits = 24;
+inline constexpr std::int32_t kThresholdUnits = 6 << kUnitBits;
+inline constexpr std::int32_t kStrandFloorUnits = -(60 << kUnitBits);
+inline constexpr int kLargestWindow = 27;
+inline constexpr std::uint32_t kRingSize = 32;  // prefix sums kept: more than W + 1
+inline constexpr int kTableSize = 32;           // 21 rows, padded
+inline constexpr std::uint8_t kLaneNear = 1;    // a hairpin value too close to 6.0
+inline constexpr std::uint8_t kLaneRedrew = 2;  // the bounded draw redrew in this lane
+
+struct LaneJob {
+  const std::uint8_t* rows;
+  std::uint32_t length;
+  int strandWindow;
+  int hairpinWindow;
+  bool useCisa;
+  // Four tables of kTableSize: end pair first and second column, inner pair first and
+  // second, in 2^-24 units (ABLA: the end pair is the ABLA pair, the inner one unused).
+  const std::int32_t* logs;
+  std::int32_t nearUnits;
+  const std::uint64_t* states;  // word-major: states[word * lanes + lane]
+  std::uint32_t* slots;         // length * lanes: free positions, then strand values
+  std::uint8_t* shuffled;       // length * lanes: residue rows of the copies
+  std::uint32_t* rings;         // 4 * kRingSize * lanes: the latest prefix sums
+  std::int64_t* sums;           // lanes: sum of the hairpin values above 6, in units
+  std::uint8_t* flags;          // lanes: kLaneNear | kLaneRedrew
+};
+
+}  // namespace draveth::kernel_detail
+
+#endif  // DRAVETH_CORE_SHUFFLE_KERNEL_LANE_JOB_
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "core/shuffle_kernel.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace draveth {
+namespace HWY_NAMESPACE {
+
+namespace hn = hwy::HWY_NAMESPACE;
+using kernel_detail::LaneJob;
+
+std::size_t KernelLanes() {
+  return hn::Lanes(hn::ScalableTag<std::uint32_t>());
+}
+
+namespace {
+
+using D32 = hn::ScalableTag<std::uint32_t>;
+using DI32 = hn::ScalableTag<std::int32_t>;
+using D64 = hn::Repartition<std::uint64_t, D32>;
+using DI64 = hn::Repartition<std::int64_t, D32>;
+using V32 = hn::Vec<D32>;
+using VI32 = hn::Vec<DI32>;
+using V64 = hn::Vec<D64>;
+
+template <int k>
+HWY_INLINE V64 RotateLeft64(V64 v) {
+  return hn::Or(hn::ShiftLeft<k>(v), hn::ShiftRight<64 - k>(v));
+}
+
+// xoshiro256** in every 64-bit lane, as RandomSource::Next does it for one generator.
+struct LaneGenerators {
+  V64 s0, s1, s2, s3;
+
+  HWY_INLINE V64 Next() {
+    const V64 times5 = hn::Add(hn::ShiftLeft<2>(s1), s1);
+    const V64 rotated = RotateLeft64<7>(times5);
+    const V64 result = hn::Add(hn::ShiftLeft<3>(rotated), rotated);
+    const V64 t = hn::ShiftLeft<17>(s1);
+    s2 = hn::Xor(s2, s0);
+    s3 = hn::Xor(s3, s1);
+    s1 = hn::Xor(s1, s2);
+    s0 = hn::Xor(s0, s3);
+    s2 = hn::Xor(s2, t);
+    s3 = RotateLeft64<45>(s3);
+    return result;
+  }
+};
+
+LaneGenerators LoadGenerators(const std::uint64_t* states, std::size_t lanes, std::size_t first) {
+  const D64 d64;
+  return {hn::LoadU(d64, states + 0 * lanes + first), hn::LoadU(d64, states + 1 * lanes + first),
+          hn::LoadU(d64, states + 2 * lanes + first), hn::LoadU(d64, states + 3 * lanes + first)};
+}
+
+// RandomSource::Below32(bound) on the 32-bit draws in the low halves of `low` (lanes 0 ..
+// half - 1) and `high` (the other half): the multiply-and-shift result, and for a lane whose
+// draw RandomSource would reject and redraw, the kLaneRedrew flag (the lane is then done
+// again alone; its pick here is still below the bound, so it stays harmless).
+HWY_INLINE V32 BoundedDraw(V64 low, V64 high, std::uint32_t bound, std::uint8_t* flags) {
+  const D32 d32;
+  const D64 d64;
+  const DI64 di64;
+  const V32 boundV = hn::Set(d32, bound);
+  const V64 productLow = hn::MulEven(hn::BitCast(d32, low), boundV);
+#if HWY_TARGET == HWY_SCALAR
+  // One lane: `low` holds the only generator.
+  (void)high;
+  const V64 productHigh = productLow;
+#else
+  const V64 productHigh = hn::MulEven(hn::BitCast(d32, high), boundV);
+#endif
+  const V64 mask32 = hn::Set(d64, 0xFFFFFFFFull);
+  const auto boundI64 = hn::Set(di64, static_cast<std::int64_t>(bound));
+  const auto candidates = hn::Or(hn::Lt(hn::BitCast(di64, hn::And(productLow, mask32)), boundI64),
+                                 hn::Lt(hn::BitCast(di64, hn::And(productHigh, mask32)), boundI64));
+  if (HWY_UNLIKELY(!hn::AllFalse(di64, candidates))) {
+    const std::size_t half = hn::Lanes(d64);
+    const std::uint32_t threshold = (0u - bound) % bound;
+    HWY_ALIGN std::uint64_t products[2 * hn::MaxLanes(d64)];
+    hn::StoreU(productLow, d64, products);
+    hn::StoreU(productHigh, d64, products + half);
+    for (std::size_t lane = 0; lane < hn::Lanes(d32); ++lane) {
+      if (static_cast<std::uint32_t>(products[lane]) < threshold) {
+        flags[lane] |= kernel_detail::kLaneRedrew;
+      }
+    }
+  }
+#if HWY_TARGET == HWY_SCALAR
+  return hn::Set(d32, static_cast<std::uint32_t>(hn::GetLane(productLow) >> 32));
+#else
+  return hn::ConcatOdd(d32, hn::BitCast(d32, productHigh), hn::BitCast(d32, productLow));
+#endif
+}
+
+// ShuffleRows in every lane: residue i goes to the free position drawn among the free ones,
+// the last free position takes the drawn one's place in the list; the last residues fill the
+// leftmost free positions in order.
+void ShuffleLanes(const LaneJob& job) {
+  const D32 d32;
+  const DI32 di32;
+  const std::size_t lanes = hn::Lanes(d32);
+  // The generators of lanes 0 .. half - 1 sit in `low`, the others in `high`; one lane (the
+  // scalar target) has only `low`.
+  const std::size_t half = std::max<std::size_t>(lanes / 2, 1);
+  const std::uint32_t length = job.length;
+  for (std::uint32_t slot = 0; slot < length; ++slot) {
+    hn::StoreU(hn::Set(d32, slot), d32, job.slots + std::size_t{slot} * lanes);
+  }
+  LaneGenerators low = LoadGenerators(job.states, lanes, 0);
+  LaneGenerators high = lanes > 1 ? LoadGenerators(job.states, lanes, half) : low;
+  const V32 laneIndex = hn::Iota(d32, 0);
+  const V32 lanesV = hn::Set(d32, static_cast<std::uint32_t>(lanes));
+  std::uint32_t freeCount = length;
+  // The two stores of a move are plain stores per lane: cheaper than vector scatters, which
+  // several processors run as slow microcode. The work areas are held in locals: the byte
+  // stores could otherwise alias the job and force its pointers to be read again each time.
+  std::uint32_t* HWY_RESTRICT slots = job.slots;
+  std::uint8_t* HWY_RESTRICT shuffled = job.shuffled;
+  HWY_ALIGN std::uint32_t indexLanes[hn::MaxLanes(d32)];
+  HWY_ALIGN std::uint32_t slotLanes[hn::MaxLanes(d32)];
+  HWY_ALIGN std::uint32_t lastLanes[hn::MaxLanes(d32)];
+  auto place = [&](V32 pick, std::uint8_t residue) HWY_ATTR {
+    const V32 index = hn::Add(hn::Mul(pick, lanesV), laneIndex);
+    const V32 slot = hn::GatherIndex(d32, slots, hn::BitCast(di32, index));
+    hn::Store(index, d32, indexLanes);
+    hn::Store(hn::Add(hn::Mul(slot, lanesV), laneIndex), d32, slotLanes);
+    hn::Store(hn::LoadU(d32, slots + std::size_t{freeCount - 1} * lanes), d32, lastLanes);
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+      slots[indexLanes[lane]] = lastLanes[lane];
+      shuffled[slotLanes[lane]] = residue;
+    }
+    --freeCount;
+  };
+  const std::uint32_t drawn = length > 11 ? length - 11 : 0;
+  // Each 64-bit step gives two draws: its low half first, then its high half.
+  const std::uint8_t* HWY_RESTRICT rows = job.rows;
+  std::uint8_t* HWY_RESTRICT flags = job.flags;
+  for (std::uint32_t i = 0; i < drawn; i += 2) {
+    const V64 stepLow = low.Next();
+    const V64 stepHigh = high.Next();
+    place(BoundedDraw(stepLow, stepHigh, freeCount, flags), rows[i]);
+    if (i + 1 < drawn) {
+      place(
+          BoundedDraw(hn::ShiftRight<32>(stepLow), hn::ShiftRight<32>(stepHigh), freeCount, flags),
+          rows[i + 1]);
+    }
+  }
+  // At most 11 positions are left: sorted by insertion.
+  const std::uint32_t restCount = std::min<std::uint32_t>(freeCount, 11);
+  std::array<std::uint32_t, 11> rest{};
+  for (std::size_t lane = 0; lane < lanes; ++lane) {
+    for (std::uint32_t k = 0; k < restCount; ++k) {
+      const std::uint32_t slot = job.slots[std::size_t{k} * lanes + lane];
+      std::uint32_t at = k;
+      for (; at > 0 && rest[at - 1] > slot; --at) rest[at] = rest[at - 1];
+      rest[at] = slot;
+    }
+    for (std::uint32_t k = 0; k < restCount; ++k) {
+      job.shuffled[std::size_t{rest[k]} * lanes + lane] = job.rows[drawn + k];
+    }
+  }
+}
+
+// Face logs of a vector of residue rows. With 8 or more lanes the tables sit in registers,
+// a lane-permute per block of `lanes` rows (cheaper than a memory gather); with fewer lanes
+// they are gathered.
+class FaceLogLookup {
+ public:
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX2
+  static constexpr bool kInRegisters = true;
+#else
+  static constexpr bool kInRegisters = false;
+#endif
+  static constexpr std::size_t kMaxBlocks = 4;
+
+  explicit FaceLogLookup(const std::int32_t* table) : table_(table) {
+    if constexpr (kInRegisters) {
+      const DI32 di32;
+      for (std::size_t b = 0; b < Blocks(); ++b)
+        blocks_[b] = hn::LoadU(di32, table + b * hn::Lanes(di32));
+    }
+  }
+
+  static std::size_t Blocks() {
+    return std::min<std::size_t>(kMaxBlocks,
+                                 (kResidueCount + hn::Lanes(DI32()) - 1) / hn::Lanes(DI32()));
+  }
+
+  // What every lookup of one row vector shares: the lane within a block and the block masks.
+  struct Rows {
+    VI32 rows;
+    decltype(hn::IndicesFromVec(DI32(), hn::Zero(DI32()))) within;
+    hn::Mask<DI32> inBlock[kMaxBlocks];
+  };
+  static Rows Prepare(VI32 rows) {
+    const DI32 di32;
+    Rows prepared{rows, hn::IndicesFromVec(di32, hn::Zero(di32)), {}};
+    if constexpr (kInRegisters) {
+      const auto lanes = static_cast<std::int32_t>(hn::Lanes(di32));
+      prepared.within = hn::IndicesFromVec(di32, hn::And(rows, hn::Set(di32, lanes - 1)));
+      for (std::size_t b = 1; b < Blocks(); ++b) {
+        prepared.inBlock[b] = hn::Gt(rows, hn::Set(di32, static_cast<std::int32_t>(b) * lanes - 1));
+      }
+    }
+    return prepared;
+  }
+
+  HWY_INLINE VI32 operator()(const Rows& rows) const {
+    if constexpr (kInRegisters) {
+      VI32 value = hn::TableLookupLanes(blocks_[0], rows.within);
+      for (std::size_t b = 1; b < Blocks(); ++b) {
+        value =
+            hn::IfThenElse(rows.inBlock[b], hn::TableLookupLanes(blocks_[b], rows.within), value);
+      }
+      return value;
+    } else {
+      return hn::GatherIndex(DI32(), table_, rows.rows);
+    }
+  }
+
+ private:
+  const std::int32_t* table_;
+  VI32 blocks_[kMaxBlocks];
+};
+
+// Strand values of every lane into job.slots: running prefix sums of the face logs, of which
+// the last kRingSize are kept, and per window the larger face's sum, clamped below.
+template <bool kCisa>
+void StrandLanes(const LaneJob& job) {
+  const D32 d32;
+  const DI32 di32;
+  const std::size_t lanes = hn::Lanes(d32);
+  const std::uint32_t w = static_cast<std::uint32_t>(job.strandWindow);
+  const std::uint32_t windows = job.length - w;
+  const FaceLogLookup endFirst(job.logs);
+  const FaceLogLookup endSecond(job.logs + kernel_detail::kTableSize);
+  const FaceLogLookup innerFirst(job.logs + 2 * kernel_detail::kTableSize);
+  const FaceLogLookup innerSecond(job.logs + 3 * kernel_detail::kTableSize);
+  const std::size_t ringStride = kernel_detail::kRingSize * lanes;
+  std::uint32_t* ringA = job.rings;
+  std::uint32_t* ringB = job.rings + ringStride;
+  std::uint32_t* ringInnerA = job.rings + 2 * ringStride;
+  std::uint32_t* ringInnerB = job.rings + 3 * ringStride;
+  auto at = [&](std::uint32_t* ring, std::uint32_t prefix) {
+    return ring + std::size_t{prefix % kernel_detail::kRingSize} * lanes;
+  };
+  V32 sumA = hn::Zero(d32), sumB = hn::Zero(d32), sumInnerA = hn::Zero(d32),
+      sumInnerB = hn::Zero(d32);
+  hn::StoreU(sumA, d32, at(ringA, 0));
+  hn::StoreU(sumB, d32, at(ringB, 0));
+  hn::StoreU(sumInnerA, d32, at(ringInnerA, 0));
+  hn::StoreU(sumInnerB, d32, at(ringInnerB, 0));
+  const VI32 floor = hn::Set(di32, kernel_detail::kStrandFloorUnits);
+  auto span = [&](std::uint32_t* ring, std::uint32_t from, std::uint32_t to) HWY_ATTR {
+    return hn::Sub(hn::LoadU(d32, at(ring, to)), hn::LoadU(d32, at(ring, from)));
+  };
+  // Adds residue j (0-based) and stores the window that ends there, if any. A residue at an
+  // odd 1-based position (even j) gives face A the pair's first column.
+  auto step = [&](std::uint32_t j, auto evenTag) HWY_ATTR {
+    constexpr bool kEven = decltype(evenTag)::value;
+    const auto rows = FaceLogLookup::Prepare(hn::PromoteTo(
+        di32, hn::LoadU(hn::Rebind<std::uint8_t, DI32>(), job.shuffled + std::size_t{j} * lanes)));
+    const V32 first = hn::BitCast(d32, endFirst(rows));
+    const V32 second = hn::BitCast(d32, endSecond(rows));
+    sumA = hn::Add(sumA, kEven ? first : second);
+    sumB = hn::Add(sumB, kEven ? second : first);
+    hn::StoreU(sumA, d32, at(ringA, j + 1));
+    hn::StoreU(sumB, d32, at(ringB, j + 1));
+    if constexpr (kCisa) {
+      const V32 innerF = hn::BitCast(d32, innerFirst(rows));
+      const V32 innerS = hn::BitCast(d32, innerSecond(rows));
+      sumInnerA = hn::Add(sumInnerA, kEven ? innerF : innerS);
+      sumInnerB = hn::Add(sumInnerB, kEven ? innerS : innerF);
+      hn::StoreU(sumInnerA, d32, at(ringInnerA, j + 1));
+      hn::StoreU(sumInnerB, d32, at(ringInnerB, j + 1));
+    }
+    if (j + 1 < w) return;
+    const std::uint32_t s = j + 1 - w;
+    V32 a, b;
+    if constexpr (kCisa) {
+      // The three first and three last places take the end pair, the others the inner pair.
+      a = hn::Add(hn::Add(span(ringA, s, s + 3), span(ringA, s + w - 3, s + w)),
+                  span(ringInnerA, s + 3, s + w - 3));
+      b = hn::Add(hn::Add(span(ringB, s, s + 3), span(ringB, s + w - 3, s + w)),
+                  span(ringInnerB, s + 3, s + w - 3));
+    } else {
+      a = span(ringA, s, s + w);
+      b = span(ringB, s, s + w);
+    }
+    const VI32 strand = hn::Max(hn::Max(hn::BitCast(di32, a), hn::BitCast(di32, b)), floor);
+    hn::StoreU(hn::BitCast(d32, strand), d32, job.slots + std::size_t{s} * lanes);
+  };
+  // Residues up to the last one of the last window (index windows + w - 2 = length - 2).
+  const std::uint32_t end = windows + w - 1;
+  std::uint32_t j = 0;
+  for (; j + 1 < end; j += 2) {
+    step(j, std::true_type{});
+    step(j + 1, std::false_type{});
+  }
+  if (j < end) step(j, std::true_type{});
+}
+
+VI32 LoadI(const std::uint32_t* p) {
+  return hn::BitCast(DI32(), hn::LoadU(D32(), p));
+}
+
+// In place: values[q] = max(values[q .. q + width - 1]) for q = 0 .. count - width, by
+// doubling spans (max of two spans of k gives one of 2k) and one last overlapping pair.
+void SlidingMaximumLanes(std::uint32_t* values, std::uint32_t count, std::uint32_t width) {
+  const D32 d32;
+  const std::size_t lanes = hn::Lanes(d32);
+  std::uint32_t span = 1;
+  for (; 2 * span <= width; span *= 2) {
+    for (std::uint32_t q = 0; q + 2 * span <= count; ++q) {
+      std::uint32_t* at = values + std::size_t{q} * lanes;
+      const VI32 m = hn::Max(LoadI(at), LoadI(at + std::size_t{span} * lanes));
+      hn::StoreU(hn::BitCast(d32, m), d32, at);
+    }
+  }
+  const std::size_t shift = std::size_t{width - span} * lanes;
+  for (std::uint32_t q = 0; q + width <= count; ++q) {
+    std::uint32_t* at = values + std::size_t{q} * lanes;
+    hn::StoreU(hn::BitCast(d32, hn::Max(LoadI(at), LoadI(at + shift))), d32, at);
+  }
+}
+
+// Sums the hairpin values above 6 per lane, exactly, and flags lanes with a value within
+// nearUnits of 6. Sums go through two 32-bit halves flushed before they could overflow.
+void HairpinLanes(const LaneJob& job, const std::uint32_t* maxima, std::uint32_t count) {
+  const D32 d32;
+  const DI32 di32;
+  const std::size_t lanes = hn::Lanes(d32);
+  const std::size_t offset = static_cast<std::size_t>(job.strandWindow + job.hairpinWindow) * lanes;
+  const VI32 threshold = hn::Set(di32, kernel_detail::kThresholdUnits);
+  const VI32 nearLimit = hn::Set(di32, job.nearUnits + 1);
+  const V32 lowMask = hn::Set(d32, 0xFFFFu);
+  VI32 near = hn::Zero(di32);
+  HWY_ALIGN std::uint32_t highPart[hn::MaxLanes(d32)];
+  HWY_ALIGN std::uint32_t lowPart[hn::MaxLanes(d32)];
+  for (std::size_t lane = 0; lane < lanes; ++lane) job.sums[lane] = 0;
+  constexpr std::uint32_t kFlushEvery = 1u << 15;  // 2^15 values of < 2^16 each per half
+  for (std::uint32_t begin = 0; begin < count; begin += kFlushEvery) {
+    const std::uint32_t end = std::min(count, begin + kFlushEvery);
+    V32 high = hn::Zero(d32), low = hn::Zero(d32);
+    for (std::uint32_t p = begin; p < end; ++p) {
+      const std::uint32_t* at = maxima + std::size_t{p} * lanes;
+      const VI32 value = hn::Add(LoadI(at), LoadI(at + offset));
+      const VI32 distance = hn::Abs(hn::Sub(value, threshold));
+      near = hn::Or(near, hn::VecFromMask(di32, hn::Lt(distance, nearLimit)));
+      const V32 counted = hn::BitCast(d32, hn::IfThenElseZero(hn::Gt(value, threshold), value));
+      high = hn::Add(high, hn::ShiftRight<16>(counted));
+      low = hn::Add(low, hn::And(counted, lowMask));
+    }
+    hn::StoreU(high, d32, highPart);
+    hn::StoreU(low, d32, lowPart);
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+      job.sums[lane] += (std::int64_t{highPart[lane]} << 16) + lowPart[lane];
+    }
+  }
+  HWY_ALIGN std::int32_t nearLanes[hn::MaxLanes(di32)];
+  hn::StoreU(near, di32, nearLanes);
+  for (std::size_t lane = 0; lane < lanes; ++lane) {
+    if (nearLanes[lane] != 0) job.flags[lane] |= kernel_detail::kLaneNear;
+  }
+}
+
+}  // namespace
+
+void RunLanes(const LaneJob& job) {
+  ShuffleLanes(job);
+  if (job.useCisa) {
+    StrandLanes<true>(job);
+  } else {
+    StrandLanes<false>(job);
+  }
+  const std::uint32_t windows = job.length - static_cast<std::uint32_t>(job.strandWindow);
+  SlidingMaximumLanes(job.slots, windows, static_cast<std::uint32_t>(job.strandWindow));
+  const std::int64_t hairpins =
+      static_cast<std::int64_t>(windows) - 2 * job.strandWindow - job.hairpinWindow;
+  HairpinLanes(job, job.slots, static_cast<std::uint32_t>(std::max<std::int64_t>(hairpins, 0)));
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace draveth
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace draveth {
+
+namespace {
+
+using kernel_detail::LaneJob;
+
+struct LaneFunctions {
+  SimdTarget target;
+  std::size_t (*lanes)();
+  void (*run)(const LaneJob&);
+};
+
+// The instruction sets this file was compiled for, best first.
+constexpr LaneFunctions kLaneFunctions[] = {
+#if HWY_TARGETS & HWY_AVX3
+    {SimdTarget::Avx512, &N_AVX3::KernelLanes, &N_AVX3::RunLanes},
+#endif
+#if HWY_TARGETS & HWY_AVX2
+    {SimdTarget::Avx2, &N_AVX2::KernelLanes, &N_AVX2::RunLanes},
+#endif
+#if HWY_TARGETS & HWY_SSE4
+    {SimdTarget::Sse4, &N_SSE4::KernelLanes, &N_SSE4::RunLanes},
+#endif
+#if HWY_TARGETS & HWY_NEON
+    {SimdTarget::Neon, &N_NEON::KernelLanes, &N_NEON::RunLanes},
+#endif
+#if HWY_TARGETS & HWY_EMU128
+    {SimdTarget::Scalar, &N_EMU128::KernelLanes, &N_EMU128::RunLanes},
+#else
+    {SimdTarget::Scalar, &N_SCALAR::KernelLanes, &N_SCALAR::RunLanes},
+#endif
+};
+
+const LaneFunctions& FunctionsFor(SimdTarget target) {
+  for (const LaneFunctions& functions : kLaneFunctions) {
+    if (functions.target == target) return functions;
+  }
+  throw SimdChoiceError("the shuffle kernel was not built for " +
+                        std::string(SimdTargetName(target)));
+}
+
+// Face logs in 2^-24 units, the doubles of the double scorer rounded to the nearest unit.
+struct UnitLogs {
+  std::array<std::int32_t, 4 * kernel_detail::kTableSize> units{};
+  long double largest = 0;  // the largest |l| among them, as a double log
+};
+
+UnitLogs MakeUnitLogs(bool useCisa) {
+  const PropensityColumn columns[4] = {
+      useCisa ? PropensityColumn::CisaEndFirst : PropensityColumn::AblaFirst,
+      useCisa ? PropensityColumn::CisaEndSecond : PropensityColumn::AblaSecond,
+      PropensityColumn::CisaInnerFirst, PropensityColumn::CisaInnerSecond};
+  UnitLogs logs;
+  for (int table = 0; table < 4; ++table) {
+    for (int row = 0; row < kResidueCount; ++row) {
+      const double log = std::log(PropensityTable[row][static_cast<int>(columns[table])]);
+      logs.units[table * kernel_detail::kTableSize + row] =
+          static_cast<std::int32_t>(std::llround(std::ldexp(log, kernel_detail::kUnitBits)));
+      logs.largest = std::max(logs.largest, static_cast<long double>(std::fabs(log)));
+    }
+  }
+  return logs;
+}
+
+const UnitLogs& UnitLogsFor(bool useCisa) {
+  static const UnitLogs abla = MakeUnitLogs(false);
+  static const UnitLogs cisa = MakeUnitLogs(true);
+  return useCisa ? cisa : abla;
+}
+
+}  // namespace
+
+std::optional<long double> DecidedWholeScore(long double score, long double error) noexcept {
+  const long double low = RoundHalfEven(score - error);
+  if (low != RoundHalfEven(score + error)) return std::nullopt;
+  return low;
+}
+
+ShuffleKernelStats& ShuffleKernelStats::operator+=(const ShuffleKernelStats& other) noexcept {
+  shuffles += other.shuffles;
+  thresholdRescores += other.thresholdRescores;
+  roundingRescores += other.roundingRescores;
+  redrawRescores += other.redrawRescores;
+  scalarShuffles += other.scalarShuffles;
+  return *this;
+}
+
+ShuffleKernel::ShuffleKernel(const ScoringSettings& settings, SimdTarget target)
+    : settings_(settings),
+      target_(target),
+      lanes_(FunctionsFor(target).lanes()),
+      scorer_(settings) {
+  const std::vector<SimdTarget> available = AvailableSimdTargets();
+  if (std::find(available.begin(), available.end(), target) == available.end()) {
+    throw SimdChoiceError("this machine cannot run " + std::string(SimdTargetName(target)));
+  }
+}
+
+bool ShuffleKernel::Handles(std::size_t length) const noexcept {
+  const int w = settings_.strandWindow;
+  const int h = settings_.hairpinWindow;
+  return w >= 6 && w <= kernel_detail::kLargestWindow && h >= -w && length <= (1u << 26) &&
+         HairpinCount(static_cast<std::int64_t>(length), w, h) >= 0;
+}
+
+ShuffleKernel::Bounds ShuffleKernel::BoundsFor(std::size_t length) const {
+  const long double u = std::ldexp(1.0L, -53);
+  const long double unit = std::ldexp(1.0L, -kernel_detail::kUnitBits);
+  const long double lambda = UnitLogsFor(settings_.useCisa).largest;
+  const auto l = static_cast<long double>(length);
+  const long double prefix = 1.01L * u * lambda * l * (l + 1) / 2;
+  const long double strand = settings_.strandWindow * unit / 2 + 6 * prefix + 8 * 256 * u;
+  const long double hairpin = 2 * strand + 256 * u;
+  const auto n = static_cast<long double>(
+      std::max<std::int64_t>(HairpinCount(static_cast<std::int64_t>(length), settings_.strandWindow,
+                                          settings_.hairpinWindow),
+                             0));
+  const long double sum = n * hairpin + 1.01L * u * 128 * n * (n + 1) / 2;
+  const long double logLength = std::log(l);
+  const long double largestScore = 128 * n / logLength;
+  if (testBounds_) return *testBounds_;
+  const long double factor = 2;
+  Bounds bounds;
+  const long double nearUnits = std::ceil(factor * hairpin / unit);
+  bounds.nearThresholdUnits = static_cast<std::int32_t>(std::min(nearUnits, 1.0e9L));
+  bounds.scoreError = factor * (sum / logLength + std::ldexp(largestScore + 1, -60));
+  return bounds;
+}
+
+long double ShuffleKernel::ScoreErrorBound(std::size_t length) const {
+  return BoundsFor(length).scoreError;
+}
+
+void ShuffleKernel::ScoreAlone(std::span<const std::uint8_t> rows, bool roundToWhole,
+                               RandomSource random, long double& out) {
+  ShuffleRows(rows, scratchRows_, freeSlots_, random);
+  out = scorer_.Score(scratchRows_, roundToWhole);
+}
+
+void ShuffleKernel::Score(std::span<const std::uint8_t> rows, bool roundToWhole,
+                          std::span<const RandomSource> generators, std::span<long double> out) {
+  if (out.size() != generators.size()) {
+    throw std::invalid_argument("one score per generator");
+  }
+  stats_.shuffles += generators.size();
+  scorer_.setSettings(settings_);
+  if (!Handles(rows.size())) {
+    stats_.scalarShuffles += generators.size();
+    for (std::size_t i = 0; i < generators.size(); ++i) {
+      ScoreAlone(rows, roundToWhole, generators[i], out[i]);
+    }
+    return;
+  }
+  const Bounds bounds = BoundsFor(rows.size());
+  for (std::size_t first = 0; first < generators.size(); first += lanes_) {
+    const std::size_t count = std::min(lanes_, generators.size() - first);
+    ScoreGroup(rows, roundToWhole, bounds, generators.subspan(first, count),
+               out.subspan(first, count));
+  }
+}
+
+void ShuffleKernel::ScoreGroup(std::span<const std::uint8_t> rows, bool roundToWhole,
+                               const Bounds& bounds, std::span<const RandomSource> generators,
+                               std::span<long double> out) {
+  const std::size_t lanes = lanes_;
+  const std::size_t length = rows.size();
+  slots_.resize(length * lanes);
+  shuffled_.resize(length * lanes);
+  rings_.resize(4 * kernel_detail::kRingSize * lanes);
+  states_.assign(4 * lanes, 0);
+  sums_.assign(lanes, 0);
+  flags_.assign(lanes, 0);
+  // Lanes past the last generator repeat the first one; their results are dropped.
+  for (std::size_t lane = 0; lane < lanes; ++lane) {
+    const std::uint64_t* words = generators[lane < generators.size() ? lane : 0].StateWords();
+    for (std::size_t word = 0; word < 4; ++word) states_[word * lanes + lane] = words[word];
+  }
+  LaneJob job{};
+  job.rows = rows.data();
+  job.length = static_cast<std::uint32_t>(length);
+  job.strandWindow = settings_.strandWindow;
+  job.hairpinWindow = settings_.hairpinWindow;
+  job.useCisa = settings_.useCisa;
+  job.logs = UnitLogsFor(settings_.useCisa).units.data();
+  job.nearUnits = bounds.nearThresholdUnits;
+  job.states = states_.data();
+  job.slots = slots_.data();
+  job.shuffled = shuffled_.data();
+  job.rings = rings_.data();
+  job.sums = sums_.data();
+  job.flags = flags_.data();
+  FunctionsFor(target_).run(job);
+
+  const long double logLength = std::log(static_cast<long double>(length));
+  const long double unit = std::ldexp(1.0L, -kernel_detail::kUnitBits);
+  for (std::size_t lane = 0; lane < generators.size(); ++lane) {
+    if ((flags_[lane] & kernel_detail::kLaneRedrew) != 0) {
+      ++stats_.redrawRescores;
+      ScoreAlone(rows, roundToWhole, generators[lane], out[lane]);
+      continue;
+    }
+    bool rescore = (flags_[lane] & kernel_detail::kLaneNear) != 0;
+    if (rescore) ++stats_.thresholdRescores;
+    const long double score = static_cast<long double>(sums_[lane]) * unit / logLength;
+    if (!rescore && !roundToWhole) {
+      out[lane] = score;
+      continue;
+    }
+    if (!rescore) {
+      if (const auto whole = DecidedWholeScore(score, bounds.scoreError)) {
+        out[lane] = *whole;
+        continue;
+      }
+      ++stats_.roundingRescores;
+    }
+    laneRows_.resize(length);
+    for (std::size_t j = 0; j < length; ++j) {
+      laneRows_[j] = shuffled_[j * lanes + lane];
+    }
+    out[lane] = scorer_.Score(laneRows_, roundToWhole);
+  }
+}
+
+}  // namespace draveth
+
+#endif  // HWY_ONCE

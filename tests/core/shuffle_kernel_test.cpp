@@ -1,0 +1,263 @@
+#include "core/shuffle_kernel.hpp"
+
+#include <gtest/gtest.h>
+#include <hwy/highway.h>
+#include <hwy/targets.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/mrs_test.hpp"
+#include "core/residues.hpp"
+#include "support/example_sequences.hpp"
+
+namespace draveth {
+namespace {
+
+// A sequence of `length` residues drawn from the alphabet with a fixed generator, so that
+// every residue and both faces take part.
+std::vector<std::uint8_t> MixedRows(std::size_t length, std::uint64_t seed) {
+  RandomSource random(seed);
+  std::vector<std::uint8_t> rows(length);
+  for (auto& row : rows) row = static_cast<std::uint8_t>(random.Below(kResidueCount));
+  return rows;
+}
+
+std::vector<RandomSource> Generators(std::size_t count, std::uint64_t seed, std::uint64_t stream) {
+  std::vector<RandomSource> generators;
+  for (std::size_t i = 0; i < count; ++i) {
+    generators.push_back(RandomSource::FromSeed(seed, stream, i));
+  }
+  return generators;
+}
+
+// What the randomized test computed one copy at a time before the kernel existed.
+std::vector<long double> ReferenceScores(std::span<const std::uint8_t> rows,
+                                         const ScoringSettings& settings, bool roundToWhole,
+                                         std::span<const RandomSource> generators) {
+  SequenceScorer scorer(settings);
+  std::vector<std::uint8_t> shuffled;
+  std::vector<std::uint32_t> freeSlots;
+  std::vector<long double> scores;
+  for (RandomSource random : generators) {
+    ShuffleRows(rows, shuffled, freeSlots, random);
+    scores.push_back(scorer.Score(shuffled, roundToWhole));
+  }
+  return scores;
+}
+
+struct KernelCase {
+  const char* name;
+  std::vector<std::uint8_t> rows;
+  ScoringSettings settings;
+  std::size_t shuffles;
+};
+
+std::vector<KernelCase> KernelCases() {
+  const std::vector<std::uint8_t> example = ResidueRows(test_files::Example100());
+  return {
+      {"example_cisa_10_5", example, {10, 5, true}, 37},
+      {"example_abla_7_-7", example, {7, -7, false}, 37},
+      {"example_cisa_6_0", example, {6, 0, true}, 20},
+      {"example_abla_20_-20", example, {20, -20, false}, 20},
+      {"mixed300_cisa_19_2", MixedRows(300, 1), {19, 2, true}, 33},
+      {"mixed1000_abla_12_-4", MixedRows(1000, 2), {12, -4, false}, 17},
+      {"mixed2500_cisa_10_5", MixedRows(2500, 3), {10, 5, true}, 17},
+      {"shortest_60_cisa_16_12", MixedRows(60, 4), {16, 12, true}, 9},
+      {"wider_than_the_lanes_take", MixedRows(200, 5), {30, 0, true}, 5},
+  };
+}
+
+// The machine's instruction sets as read from CPUID are Highway's own answer.
+TEST(SimdTargetTest, DetectionAgreesWithHighway) {
+  const std::int64_t kKernelTargets = HWY_SSE4 | HWY_AVX2 | HWY_AVX3 | HWY_NEON;
+  EXPECT_EQ(RunnableHighwayTargets() & kKernelTargets, hwy::SupportedTargets() & kKernelTargets);
+  const auto available = AvailableSimdTargets();
+  ASSERT_FALSE(available.empty());
+  EXPECT_EQ(available.back(), SimdTarget::Scalar);
+}
+
+// Every instruction set this machine runs gives, for every copy, the whole-numbered score of
+// the one-at-a-time double scorer, and an unrounded score within the stated bound of it.
+TEST(ShuffleKernelTest, MatchesTheDoubleScorerOnEveryInstructionSet) {
+  for (SimdTarget target : AvailableSimdTargets()) {
+    std::cout << "instruction set " << SimdTargetName(target) << "\n";
+    for (const KernelCase& c : KernelCases()) {
+      SCOPED_TRACE(std::string(SimdTargetName(target)) + " " + c.name);
+      const auto generators = Generators(c.shuffles, 42, c.rows.size());
+      ShuffleKernel kernel(c.settings, target);
+      std::vector<long double> scores(c.shuffles);
+      kernel.Score(c.rows, true, generators, scores);
+      EXPECT_EQ(scores, ReferenceScores(c.rows, c.settings, true, generators));
+
+      kernel.Score(c.rows, false, generators, scores);
+      const auto reference = ReferenceScores(c.rows, c.settings, false, generators);
+      const long double bound = kernel.ScoreErrorBound(c.rows.size());
+      if (c.settings.strandWindow <= 27) {
+        // The lanes did the work: the old path only for what they cannot decide.
+        EXPECT_EQ(kernel.Stats().scalarShuffles, 0u);
+        EXPECT_LT(kernel.Stats().Rescores(), kernel.Stats().shuffles / 4);
+      }
+      for (std::size_t i = 0; i < scores.size(); ++i) {
+        EXPECT_NEAR(static_cast<double>(scores[i]), static_cast<double>(reference[i]),
+                    static_cast<double>(bound))
+            << "copy " << i;
+      }
+    }
+  }
+}
+
+// Each one-residue sequence's hairpin values are all one value h; with the bound set to
+// exactly |h - 6| the copy is rescored, with one unit less it is not, on every instruction set.
+TEST(ShuffleKernelTest, ThresholdBoundIsInclusiveInEveryLane) {
+  const auto generators = Generators(5, 2, 2);
+  for (SimdTarget target : AvailableSimdTargets()) {
+    SCOPED_TRACE(SimdTargetName(target));
+    for (std::uint8_t row : {std::uint8_t{5}, std::uint8_t{17}, std::uint8_t{19}}) {
+      const ScoringSettings settings{10, 0, false};
+      const std::vector<std::uint8_t> rows(100, row);
+      // Both faces of a 10-residue window hold five logs of each ABLA column.
+      const auto units = [](double value) { return std::llround(std::ldexp(std::log(value), 24)); };
+      const long long strand =
+          5 * units(PropensityTable[row][static_cast<int>(PropensityColumn::AblaFirst)]) +
+          5 * units(PropensityTable[row][static_cast<int>(PropensityColumn::AblaSecond)]);
+      const long long hairpin = 2 * strand;
+      const auto distance = static_cast<std::int32_t>(std::llabs(hairpin - (6LL << 24)));
+      ASSERT_FALSE(HairpinDecided(static_cast<std::int32_t>(hairpin), distance));
+      ASSERT_TRUE(HairpinDecided(static_cast<std::int32_t>(hairpin), distance - 1));
+      std::vector<long double> scores(generators.size());
+      ShuffleKernel atBound(settings, target);
+      atBound.SetBoundsForTest(distance, 0);
+      atBound.Score(rows, true, generators, scores);
+      EXPECT_EQ(atBound.Stats().thresholdRescores, generators.size()) << int{row};
+      EXPECT_EQ(scores, ReferenceScores(rows, settings, true, generators));
+      ShuffleKernel below(settings, target);
+      below.SetBoundsForTest(distance - 1, 0);
+      below.Score(rows, true, generators, scores);
+      EXPECT_EQ(below.Stats().thresholdRescores, 0u) << int{row};
+      EXPECT_EQ(scores, ReferenceScores(rows, settings, true, generators));
+    }
+  }
+}
+
+// Scores exactly on a half, or within the error of one, are left to the double scorer;
+// scores whose whole neighbourhood rounds alike are decided (ties to even).
+TEST(ShuffleKernelTest, RoundingDecisionAtTheHalves) {
+  struct Case {
+    long double score, error;
+    std::optional<long double> whole;
+  };
+  constexpr long double e = 1.0L / 1048576;  // 2^-20: the sums below are exact
+  const Case cases[] = {
+      {66.5L, 0, 66},  // a tie with no error: half to even
+      {67.5L, 0, 68},
+      {66.5L, e, std::nullopt},      // on the boundary
+      {67.5L - e, e, std::nullopt},  // reaches a tie that rounds up
+      {66.5L - e, e, 66},            // reaches a tie that rounds down: still 66
+      {66.5L - 2 * e, e, 66},        // stays below it
+      {66.5L + 2 * e, e, 67},
+      {0, e, 0},
+      {104.6517L, 1e-6L, 105},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecidedWholeScore(c.score, c.error), c.whole)
+        << static_cast<double>(c.score) << " +- " << static_cast<double>(c.error);
+  }
+}
+
+// With the decision bound widened past every value, every copy goes to the double scorer:
+// the rescoring path itself gives the reference scores, on every instruction set.
+TEST(ShuffleKernelTest, CopiesRescoredInDoubleMatchTheReference) {
+  const auto rows = MixedRows(400, 7);
+  const ScoringSettings settings{10, 5, true};
+  const auto generators = Generators(24, 9, 0);
+  for (SimdTarget target : AvailableSimdTargets()) {
+    SCOPED_TRACE(SimdTargetName(target));
+    ShuffleKernel kernel(settings, target);
+    kernel.SetBoundsForTest(1 << 30, 1e6L);
+    std::vector<long double> scores(generators.size());
+    kernel.Score(rows, false, generators, scores);
+    EXPECT_EQ(scores, ReferenceScores(rows, settings, false, generators));
+    EXPECT_EQ(kernel.Stats().thresholdRescores, generators.size());
+  }
+}
+
+// A sequence of one residue has one shuffled copy: itself. Over every residue, both column
+// sets and every window, the kernel's whole-numbered score is the double scorer's, including
+// the copies whose hairpin values sit right at 6.0 or whose score sits at a half.
+TEST(ShuffleKernelTest, OneResidueSequencesOnTheBoundaries) {
+  const auto generators = Generators(3, 1, 1);
+  std::size_t rescored = 0;
+  for (bool cisa : {false, true}) {
+    for (int w = 6; w <= 20; ++w) {
+      const ScoringSettings settings{w, 0, cisa};
+      ShuffleKernel kernel(settings);
+      for (std::uint8_t row = 0; row < kResidueCount; ++row) {
+        for (std::size_t length : {std::size_t{90}, std::size_t{257}}) {
+          const std::vector<std::uint8_t> rows(length, row);
+          std::vector<long double> scores(generators.size());
+          kernel.Score(rows, true, generators, scores);
+          ASSERT_EQ(scores, ReferenceScores(rows, settings, true, generators))
+              << "row " << int{row} << " W " << w << " cisa " << cisa;
+        }
+      }
+      rescored += kernel.Stats().Rescores();
+    }
+  }
+  std::cout << rescored << " one-residue copies rescored in double\n";
+}
+
+// The analyzer's guard: a series is rescored in double when its mean or standard deviation,
+// moved by the scores' error bound (twice over), could round to another multiple of ten.
+TEST(ShuffleKernelTest, SummaryDecisionAtTheTensBoundaries) {
+  struct Case {
+    const char* name;
+    std::vector<long double> series;
+    long double bound;
+    bool decided;
+  };
+  const Case cases[] = {
+      {"mean exactly 25", {25, 25, 25}, 0, false},
+      {"mean 22, sd 0", {22, 22, 22}, 0.1L, true},
+      {"mean 24.9, margin short of 25", {24.9L, 24.9L}, 0.04L, true},
+      {"mean 24.9, margin past 25", {24.9L, 24.9L}, 0.06L, false},
+      {"sd exactly 15", {85, 100, 115}, 0, false},
+      {"sd 14, margin short of 15", {86, 100, 114}, 0.2L, true},
+      {"sd 14, margin past 15", {86, 100, 114}, 0.5L, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MrsSummaryIsDecided(c.series, c.bound), c.decided) << c.name;
+  }
+}
+
+// The analyzer's unrounded series: the summary equals the double scorer's, serial or
+// parallel, on every instruction set the environment can choose.
+TEST(ShuffleKernelTest, UnroundedSeriesSummaryEqualsTheDoubleScorers) {
+  const auto rows = MixedRows(700, 11);
+  std::string sequence;
+  for (auto row : rows) sequence += ResidueAlphabet[row];
+  const ScoringSettings settings{10, 5, true};
+  MrsOptions options;
+  options.shuffles = 150;
+  options.roundScores = false;
+  options.zMode = ZMode::Absolute;
+  options.seed = 5;
+  options.stream = 0;
+  const long double observed = ScoreSequence(sequence, settings, false);
+  const auto generators = Generators(150, 5, 0);
+  std::vector<long double> series = {observed};
+  for (long double score : ReferenceScores(rows, settings, false, generators)) {
+    series.push_back(score);
+  }
+  const MrsResult expected = SummarizeMrsSeries(series, ZMode::Absolute);
+  const MrsResult result = RunMrsTest(sequence, observed, settings, options);
+  EXPECT_EQ(result.mean, expected.mean);
+  EXPECT_EQ(result.sd, expected.sd);
+  EXPECT_EQ(result.zHundredths, expected.zHundredths);
+}
+
+}  // namespace
+}  // namespace draveth
