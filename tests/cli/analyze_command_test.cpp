@@ -163,7 +163,7 @@ TEST_F(AnalyzeCommand, TheCommandLinksNoQt) {
   const std::string command =
       "ldd '" + std::string(DRAVETH_BINARY) + "' > '" + Path("libs.txt").string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::string libraries = ReadFile(Path("libs.txt"));
+  const std::string libraries = ReadBytes(Path("libs.txt"));
   EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
   EXPECT_EQ(libraries.find("Qt"), std::string::npos) << libraries;
 }
@@ -178,11 +178,11 @@ TEST_F(AnalyzeCommand, AMissingPlotProgramIsAnErrorNamingIt) {
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string err = ReadFile(Path("err.txt"));
+  const std::string err = ReadBytes(Path("err.txt"));
   EXPECT_NE(err.find("draveth analyze: cannot start " + Path("draveth-plot").string()),
             std::string::npos)
       << err;
-  EXPECT_EQ(ReadFile(Path("out.txt")), "");
+  EXPECT_EQ(ReadBytes(Path("out.txt")), "");
   EXPECT_TRUE(fs::exists(Path("s.txt")));
   EXPECT_FALSE(fs::exists(Path("p.bmp")));
 }

@@ -28,7 +28,7 @@ if ! "$cmake" --install "$build" --prefix "$prefix" --strip >"$tmp/install.log" 
   exit 1
 fi
 
-expected=(bin/draveth bin/draveth-gui
+expected=(bin/draveth bin/draveth-gui bin/draveth-plot
   share/man/man1/draveth.1.gz share/man/man1/draveth-gui.1.gz
   share/bash-completion/completions/draveth
   "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml"
@@ -85,4 +85,10 @@ done
   fail "installed draveth batch fails on the example file"
 head -n1 "$tmp/rows.csv" | grep -q '^ID,GI,Organism,Name,BBProb (BBScore),Length' ||
   fail "installed draveth batch wrote no results header"
+# analyze --plot finds its companion program beside the installed draveth.
+(cd "$tmp" && "$prefix/bin/draveth" analyze --seed 1 --plot plots.png \
+  "$source/tests/data/single_example100.txt" >report.txt 2>/dev/null) ||
+  fail "installed draveth analyze --plot fails"
+[[ $(head -c 4 "$tmp/plots.png" | od -An -tx1 | tr -d ' ') == 89504e47 ]] ||
+  fail "installed draveth analyze --plot wrote no PNG"
 exit $status
