@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.scoring.strandWindow = w;
   settings.scoring.hairpinWindow = -w + data[1] % (2 * w + 11);
   settings.scoring.useCisa = (data[2] & 1) != 0;
-  settings.genbankHeaders = (data[2] & 2) != 0;
+  settings.headerStyle = static_cast<draveth::HeaderStyle>((data[2] >> 1) % 3);
   settings.performMrs = (data[2] & 4) != 0 && size < 600;
   settings.mrsSeed = data[2];
   settings.maxLength = (data[2] & 8) != 0 ? 0 : 4000;

@@ -28,9 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (header.find_first_of(">\r\n") != std::string::npos) std::abort();
     const std::string gi = draveth::ExtractGI(header);
     if (gi.rfind("gi.", 0) != 0) std::abort();
-    (void)draveth::ExtractOrganism(header, true);
-    (void)draveth::ExtractOrganism(header, false);
-    (void)draveth::ExtractName(header);
+    for (const auto style : {draveth::HeaderStyle::GenBank, draveth::HeaderStyle::ProteinDataBank,
+                             draveth::HeaderStyle::UniProt}) {
+      (void)draveth::ExtractOrganism(header, style);
+      (void)draveth::ExtractName(header, style);
+    }
     for (char& c : record) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }

@@ -6,11 +6,12 @@
 #include <string_view>
 
 #include "single/sequence_input.hpp"
+#include "text/text_ops.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const draveth::SequenceInput input = draveth::PrepareSequenceInput(text);
-  if (input.length != draveth::CharacterCount(input.sequence)) std::abort();
+  if (input.length != draveth::Utf8CharacterCount(input.sequence)) std::abort();
   const bool readable = draveth::IsLettersOnly(input.sequence) &&
                         input.length >= draveth::kMinSequenceLength &&
                         input.length <= draveth::kMaxSequenceLength;

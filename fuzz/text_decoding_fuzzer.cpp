@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "text/line_decoder.hpp"
 #include "text/text_file.hpp"
 
 namespace {
@@ -39,7 +42,13 @@ bool IsValidUtf8(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  for (const std::string& line : draveth::DecodeTextLines(bytes)) {
+  std::vector<std::string> lines;
+  try {
+    lines = draveth::DecodeTextLines(bytes);
+  } catch (const draveth::NotTextError&) {
+    return 0;  // NUL bytes outside UTF-16 (or a NUL character): refused, as documented
+  }
+  for (const std::string& line : lines) {
     if (line.find_first_of("\r\n") != std::string::npos) std::abort();
     if (!IsValidUtf8(line)) std::abort();
   }
