@@ -18,10 +18,14 @@ QMessageBox::StandardButton ShowBox(QWidget* parent, QMessageBox::Icon icon, con
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-// Gives `dialog` the filters, default suffix and first name of `dialogOptions`, runs it and
-// returns the file chosen; nothing when the user cancels.
+// Gives `dialog` the filters (and the preselected one), default suffix and first name of
+// `dialogOptions`, runs it and returns the file chosen; nothing when the user cancels.
 std::optional<QString> RunFileDialog(QFileDialog& dialog, const FileDialogOptions& dialogOptions) {
   dialog.setNameFilters(dialogOptions.nameFilters);
+  // Works for Qt's own dialog and for the platform's native ones alike.
+  if (!dialogOptions.selectedNameFilter.isEmpty()) {
+    dialog.selectNameFilter(dialogOptions.selectedNameFilter);
+  }
   dialog.setDefaultSuffix(dialogOptions.defaultSuffix);
   if (!dialogOptions.initialName.isEmpty()) dialog.selectFile(dialogOptions.initialName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

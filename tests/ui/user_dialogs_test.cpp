@@ -1,12 +1,16 @@
-// The real message boxes behind UserDialogs: icon, text, buttons, and what each answer means.
+// The real boxes and file dialogs behind UserDialogs: icon, text, buttons, what each answer
+// means, and the file dialogs' preselected type.
 #include "ui/user_dialogs.hpp"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -26,6 +30,19 @@ void AnswerNextBox(SeenBox& seen, const std::function<void(QMessageBox&)>& answe
     }
     seen = {box->icon(), box->text(), box->standardButtons()};
     answer(*box);
+  });
+}
+
+// Looks at the next file dialog once it is open, then cancels it.
+void CancelNextFileDialog(const std::function<void(QFileDialog&)>& look) {
+  QTimer::singleShot(0, [look] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      CancelNextFileDialog(look);  // not open yet
+      return;
+    }
+    look(*dialog);
+    dialog->reject();
   });
 }
 
@@ -68,6 +85,39 @@ class UserDialogsTest : public QObject {
     QCOMPARE(seen.icon, QMessageBox::NoIcon);
     QCOMPARE(seen.text, QStringLiteral("ERROR: Strand window invalid."));
     QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  }
+
+  // The type list shows the preselected entry (the second one here), or the first when none
+  // is named.
+  void fileDialogsPreselectTheNamedFilter_data() {
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("preselected");
+    QTest::addColumn<QString>("shown");
+    const QString second = QStringLiteral("Bitmaps (*.bmp)");
+    const QString first = QStringLiteral("All pictures (*.bmp *.png)");
+    QTest::newRow("save, second entry") << true << second << second;
+    QTest::newRow("open, second entry") << false << second << second;
+    QTest::newRow("save, none named") << true << QString() << first;
+  }
+
+  void fileDialogsPreselectTheNamedFilter() {
+    QFETCH(bool, save);
+    QFETCH(QString, preselected);
+    QFETCH(QString, shown);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    draveth::FileDialogOptions options;
+    options.nameFilters = {QStringLiteral("All pictures (*.bmp *.png)"),
+                           QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("All files (*)")};
+    options.selectedNameFilter = preselected;
+    options.initialName = folder.filePath(QStringLiteral("plots.bmp"));
+    QString seen;
+    CancelNextFileDialog([&seen](QFileDialog& dialog) { seen = dialog.selectedNameFilter(); });
+    draveth::QtUserDialogs dialogs;
+    const std::optional<QString> chosen =
+        save ? dialogs.saveFile(nullptr, options) : dialogs.openFile(nullptr, options);
+    QVERIFY(!chosen.has_value());
+    QCOMPARE(seen, shown);
   }
 };
 

@@ -11,9 +11,18 @@ namespace draveth::plots {
 
 namespace {
 
+constexpr int kJpegQuality = 95;  // lines and small text stay sharp
+
 bool EndsWith(std::string_view path, std::string_view ending) {
   return path.size() >= ending.size() &&
          ToUpperAscii(path.substr(path.size() - ending.size())) == ending;
+}
+
+QByteArray EncodeWithQt(const QImage& image, const char* format, int quality) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format, quality)) return {};
+  return bytes;
 }
 
 }  // namespace
@@ -24,20 +33,34 @@ std::optional<PlotFileType> PlotFileTypeOf(std::string_view path) {
   return std::nullopt;
 }
 
+PlotFileType SavedPlotFileType(std::string_view path) {
+  if (EndsWith(path, ".PNG")) return PlotFileType::kPng;
+  if (EndsWith(path, ".JPG") || EndsWith(path, ".JPEG")) return PlotFileType::kJpeg;
+  return PlotFileType::kBmp;
+}
+
 QByteArray EncodePlotFile(const QImage& image, PlotFileType type) {
-  if (type == PlotFileType::kBmp) return EncodeBmp(image);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return {};
-  return bytes;
+  switch (type) {
+    case PlotFileType::kBmp:
+      return EncodeBmp(image);
+    case PlotFileType::kPng:
+      return EncodeWithQt(image, "PNG", -1);
+    case PlotFileType::kJpeg:
+      return EncodeWithQt(image, "JPEG", kJpegQuality);
+  }
+  return {};
+}
+
+void WritePlotFile(const std::string& path, const QImage& image, PlotFileType type) {
+  const QByteArray bytes = EncodePlotFile(image, type);
+  if (bytes.isEmpty()) throw TextFileError(path, "the picture could not be encoded", true);
+  WriteFileBytes(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void WritePlotFile(const std::string& path, const QImage& image) {
   const std::optional<PlotFileType> type = PlotFileTypeOf(path);
   if (!type) throw TextFileError(path, "the picture's name must end in .bmp or .png", true);
-  const QByteArray bytes = EncodePlotFile(image, *type);
-  if (bytes.isEmpty()) throw TextFileError(path, "the picture could not be encoded", true);
-  WriteFileBytes(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  WritePlotFile(path, image, *type);
 }
 
 }  // namespace draveth::plots
