@@ -69,7 +69,7 @@ class BatchJobOwner {
   // Activity bar ProgressBar: its maximum; position 0.
   virtual void SetProgressMaximum(int maximum) = 0;
   virtual void ResetProgress() = 0;
-  // ProgressTimer.
+  // The live progress display starts and stops (the window's activity bar, the CLI's bar).
   virtual void StartProgressTimer() = 0;
   virtual void StopProgressTimer() = 0;
   // The window's running flag AnalysisRunning := false.
@@ -83,7 +83,8 @@ class BatchJobOwner {
   virtual std::string FormatTimeOfDay(std::chrono::system_clock::time_point when) = 0;
   // Decimal separator for the seconds of "Total runtime: ...".
   virtual char DecimalSeparator() = 0;
-  // Records finished so far, for an owner that shows a live count (the CLI's progress bar).
+  // Records finished so far, for an owner that shows them live (the window's activity bar, the
+  // CLI's progress bar).
   // Called now and then in record order (at most about ten times a second, and once with
   // done == total), with or without the randomized test. Default: nothing.
   virtual void ShowRecordsDone(int done, int total) {
