@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "ui/name_only_file_icons.hpp"
+
 namespace draveth {
 
 namespace {
@@ -51,7 +53,9 @@ bool QtUserDialogs::askYesNo(QWidget* parent, const QString& text) {
 
 std::optional<QString> QtUserDialogs::openFile(QWidget* parent,
                                                const FileDialogOptions& dialogOptions) {
+  NameOnlyFileIconProvider icons;  // outlives the dialog
   QFileDialog dialog(parent, dialogOptions.title);
+  dialog.setIconProvider(&icons);  // before anything lists a folder or looks up a name
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   return RunFileDialog(dialog, dialogOptions);
@@ -59,7 +63,9 @@ std::optional<QString> QtUserDialogs::openFile(QWidget* parent,
 
 std::optional<QString> QtUserDialogs::saveFile(QWidget* parent,
                                                const FileDialogOptions& dialogOptions) {
+  NameOnlyFileIconProvider icons;
   QFileDialog dialog(parent, dialogOptions.title);
+  dialog.setIconProvider(&icons);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !dialogOptions.confirmOverwrite);
