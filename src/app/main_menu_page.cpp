@@ -1,25 +1,14 @@
 #include "app/main_menu_page.hpp"
 
 #include <QCloseEvent>
+#include <QScreen>
 
+#include "app/tool_placement.hpp"
 #include "batch/window/vindel_form.hpp"
 #include "ui/form_fonts.hpp"
 #include "ui_main_menu_page.h"
 
 namespace draveth {
-
-namespace {
-
-// Shows a tool window without blocking and brings it to the front, as it was left.
-void ShowTool(QWidget* window) {
-  if (window == nullptr) return;
-  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-  window->show();
-  window->raise();
-  window->activateWindow();
-}
-
-}  // namespace
 
 const QString TMainMenuPage::kExitWhileRunningQuestion =
     QStringLiteral("Vindel is analyzing data, do you still want to exit?");
@@ -38,6 +27,31 @@ TMainMenuPage::~TMainMenuPage() = default;
 void TMainMenuPage::setToolWindows(TForm1* vindel, QWidget* pelk) {
   FVindel = vindel;
   FPelk = pelk;
+}
+
+void TMainMenuPage::ShowTool(QWidget* window) {
+  if (window == nullptr) return;
+  if (!placedTools_.contains(window)) {
+    PlaceBesideMenu(*window);
+    placedTools_.insert(window);
+  }
+  window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void TMainMenuPage::PlaceBesideMenu(QWidget& window) const {
+  const QScreen* screen = this->screen();
+  if (screen == nullptr) return;
+  // A window not yet shown has no frame: count the menu's frame around it, as the window
+  // manager will draw the same kind of frame.
+  const QRect menuFrame = frameGeometry();
+  const QRect menuClient = geometry();
+  const QSize frameExtra(menuFrame.width() - menuClient.width(),
+                         menuFrame.height() - menuClient.height());
+  window.move(
+      ToolPositionBesideMenu(menuFrame, window.size() + frameExtra, screen->availableGeometry()));
 }
 
 void TMainMenuPage::btnRunPelkClick() {

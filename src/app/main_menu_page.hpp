@@ -3,6 +3,7 @@
 // Qt Widgets.
 #pragma once
 
+#include <QSet>
 #include <QWidget>
 #include <memory>
 
@@ -31,6 +32,8 @@ class TMainMenuPage : public QWidget {
 
   // The tool windows that the buttons show (created after the start menu, so handed in
   // afterwards). `vindel` also tells whether a batch job runs. Null: the button does nothing.
+  // A tool opens beside the start menu the first time it is shown (ToolPositionBesideMenu)
+  // and afterwards wherever it was left.
   void setToolWindows(TForm1* vindel, QWidget* pelk);
 
   // Handlers, as the controls call them.
@@ -48,10 +51,16 @@ class TMainMenuPage : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Shows a tool window without blocking and brings it to the front, as it was left; the
+  // first time, beside the start menu.
+  void ShowTool(QWidget* window);
+  void PlaceBesideMenu(QWidget& window) const;
+
   std::unique_ptr<Ui::TMainMenuPage> ui;
   UserDialogs& dialogs_;
   TForm1* FVindel = nullptr;
   QWidget* FPelk = nullptr;
+  QSet<const QWidget*> placedTools_;
 };
 
 }  // namespace draveth

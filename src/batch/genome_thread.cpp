@@ -257,6 +257,7 @@ void TGenomeThread::ShowProgressNow(const RecordReader& reader) {
   progress.recordsDone = FGeneTotalKnown ? std::min(FGeneCounted, FGeneTotal) : FGeneCounted;
   progress.bytesRead = reader.BytesRead();
   progress.bytesTotal = reader.Size();
+  if (FGeneTotalKnown) progress.recordsTotal = FGeneTotal;
   Report([&progress](BatchJobOwner& ops) { ops.ShowProgress(progress); });
 }
 

@@ -88,7 +88,7 @@ class BatchJobOwner {
   // Activity bar ProgressBar: its maximum; position 0.
   virtual void SetProgressMaximum(int maximum) = 0;
   virtual void ResetProgress() = 0;
-  // ProgressTimer.
+  // The live progress display starts and stops (the window's activity bar, the CLI's bar).
   virtual void StartProgressTimer() = 0;
   virtual void StopProgressTimer() = 0;
   // The window's running flag AnalysisRunning := false.
@@ -115,6 +115,9 @@ struct BatchProgress {
   // stored size; absent for a stream of unknown size and for the window's lines.
   std::uint64_t bytesRead = 0;
   std::optional<std::uint64_t> bytesTotal;
+  // The number of records, once known (at once for the window's lines and, with the randomized
+  // test, for a file; else at the end).
+  std::optional<std::int64_t> recordsTotal;
 };
 
 // Runs `fn` on the owner's thread and returns when it has run (window: a blocking queued

@@ -19,4 +19,10 @@ std::optional<PlotFileType> PlotFileTypeOf(std::string_view path) {
   return std::nullopt;
 }
 
+PlotFileType SavedPlotFileType(std::string_view path) {
+  if (EndsWith(path, ".PNG")) return PlotFileType::kPng;
+  if (EndsWith(path, ".JPG") || EndsWith(path, ".JPEG")) return PlotFileType::kJpeg;
+  return PlotFileType::kBmp;
+}
+
 }  // namespace draveth::plots

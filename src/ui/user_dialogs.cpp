@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "ui/name_only_file_icons.hpp"
+
 namespace draveth {
 
 namespace {
@@ -18,10 +20,14 @@ QMessageBox::StandardButton ShowBox(QWidget* parent, QMessageBox::Icon icon, con
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-// Gives `dialog` the filters, default suffix and first name of `dialogOptions`, runs it and
-// returns the file chosen; nothing when the user cancels.
+// Gives `dialog` the filters (and the preselected one), default suffix and first name of
+// `dialogOptions`, runs it and returns the file chosen; nothing when the user cancels.
 std::optional<QString> RunFileDialog(QFileDialog& dialog, const FileDialogOptions& dialogOptions) {
   dialog.setNameFilters(dialogOptions.nameFilters);
+  // Works for Qt's own dialog and for the platform's native ones alike.
+  if (!dialogOptions.selectedNameFilter.isEmpty()) {
+    dialog.selectNameFilter(dialogOptions.selectedNameFilter);
+  }
   dialog.setDefaultSuffix(dialogOptions.defaultSuffix);
   if (!dialogOptions.initialName.isEmpty()) dialog.selectFile(dialogOptions.initialName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -47,7 +53,9 @@ bool QtUserDialogs::askYesNo(QWidget* parent, const QString& text) {
 
 std::optional<QString> QtUserDialogs::openFile(QWidget* parent,
                                                const FileDialogOptions& dialogOptions) {
+  NameOnlyFileIconProvider icons;  // outlives the dialog
   QFileDialog dialog(parent, dialogOptions.title);
+  dialog.setIconProvider(&icons);  // before anything lists a folder or looks up a name
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   return RunFileDialog(dialog, dialogOptions);
@@ -55,7 +63,9 @@ std::optional<QString> QtUserDialogs::openFile(QWidget* parent,
 
 std::optional<QString> QtUserDialogs::saveFile(QWidget* parent,
                                                const FileDialogOptions& dialogOptions) {
+  NameOnlyFileIconProvider icons;
   QFileDialog dialog(parent, dialogOptions.title);
+  dialog.setIconProvider(&icons);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !dialogOptions.confirmOverwrite);

@@ -14,6 +14,7 @@ struct FileDialogOptions {
   QString title;
   QString defaultSuffix;         // e.g. "txt", without the dot
   QStringList nameFilters;       // e.g. {"Text Files (*.txt)", "All Files (*)"}
+  QString selectedNameFilter;    // one of nameFilters, preselected; empty: the first
   QString initialName;           // preselected file name, may be empty
   bool confirmOverwrite = true;  // save: ask before replacing an existing file
   bool confirmCreate = false;    // save: ask before creating a file that does not exist

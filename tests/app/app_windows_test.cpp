@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "fonts/tahoma_font.hpp"
 #include "support/find_control.hpp"
@@ -127,6 +130,51 @@ class AppWindowsTest : public QObject {
     }
     // The hidden help button is skipped.
     QCOMPARE(seen, (QStringList{"btnRunPelk", "btnRunVindel", "Memo1", "btnExit"}));
+  }
+
+  // Tab and Shift+Tab leave every multi-line box of every window, editable or read-only, and
+  // type nothing into it (a tab in a sequence box would make the sequence unreadable).
+  void tabLeavesEveryMultiLineBox() {
+    const std::vector<std::pair<QWidget*, QStringList>> windowsAndBoxes = {
+        {&windows->Form1, {"memGenome", "memLog"}},
+        {&windows->PelkForm,
+         {"Sequence", "memBSScore", "memHPScore", "memSeqOut", "memBBScoreOutput"}},
+        {&menu(), {"Memo1"}},
+        {&windows->HelpBox, {"HelpRichEdit"}},
+    };
+    for (const auto& [window, expected] : windowsAndBoxes) {
+      QList<QAbstractScrollArea*> boxes;
+      for (auto* box : window->findChildren<QPlainTextEdit*>()) boxes << box;
+      for (auto* box : window->findChildren<QTextEdit*>()) boxes << box;
+      QStringList names;
+      for (const QAbstractScrollArea* box : boxes) names << box->objectName();
+      names.sort();
+      QStringList expectedSorted = expected;
+      expectedSorted.sort();
+      QCOMPARE(names, expectedSorted);  // a new box must be added here
+
+      window->show();
+      QVERIFY(QTest::qWaitForWindowActive(window));
+      // The help window's box is its only stop: Tab keeps the focus there.
+      const bool onlyStop = window == &windows->HelpBox;
+      for (QAbstractScrollArea* box : boxes) {
+        auto* plain = qobject_cast<QPlainTextEdit*>(box);
+        auto* rich = qobject_cast<QTextEdit*>(box);
+        const auto text = [&] { return plain ? plain->toPlainText() : rich->toPlainText(); };
+        for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+          if (plain) plain->setPlainText(QStringLiteral("MKV"));
+          const QString before = text();
+          box->setFocus();
+          QCOMPARE(QApplication::focusWidget(), box);
+          QTest::keyClick(box, Qt::Key_Tab, modifiers);
+          QVERIFY2(onlyStop != (QApplication::focusWidget() != box), qPrintable(box->objectName()));
+          QVERIFY2(window->isAncestorOf(QApplication::focusWidget()),
+                   qPrintable(box->objectName()));
+          QCOMPARE(text(), before);
+        }
+      }
+      window->hide();
+    }
   }
 
   void helpWindowHoldsTheUnfinishedGuide() {

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 
@@ -20,8 +21,6 @@
 namespace draveth {
 
 namespace {
-
-constexpr int kProgressStep = 7;
 
 // The box's text as a whole number by the same rule as the command line's settings.
 std::int32_t WholeNumberOr(const QString& text, std::int32_t fallback) {
@@ -45,20 +44,15 @@ TForm1::TForm1(draveth::UserDialogs& dialogs, QWidget* parent)
   saveResultsTextDlg_.confirmOverwrite = true;
   saveResultsTextDlg_.confirmCreate = true;
 
-  progressTimer_.setInterval(1);
-  progressTimer_.setTimerType(Qt::PreciseTimer);
-
   connect(ui->btnLoad, &QPushButton::clicked, this, &TForm1::btnLoadClick);
   connect(ui->btnAnalyze, &QPushButton::clicked, this, &TForm1::btnAnalyzeClick);
   connect(ui->btnCancel, &QPushButton::clicked, this, &TForm1::btnCancelClick);
-  connect(&progressTimer_, &QTimer::timeout, this, &TForm1::ProgressTimerTimer);
   ui->memGenome->installEventFilter(this);
   ui->memLog->installEventFilter(this);
   FormCreate();
 }
 
 TForm1::~TForm1() {
-  progressTimer_.stop();
   for (const auto& job : liveJobs_) job->Terminate();
   // A terminated job reports nothing more, but a report may already wait in UiThreadCall for
   // this thread. Such calls are dropped unrun, which releases the waiting job (the same for
@@ -143,9 +137,15 @@ void TForm1::btnCancelClick() {
       QStringLiteral("**Analysis Canceled %1**").arg(UiLongTime(QTime::currentTime())));
 }
 
-void TForm1::ProgressTimerTimer() {
-  const int next = ui->ProgressBar->value() + kProgressStep;
-  ui->ProgressBar->setValue(next > ui->ProgressBar->maximum() ? ui->ProgressBar->minimum() : next);
+void TForm1::ShowProgress(const BatchProgress& progress) {
+  if (progress.recordsTotal) ShowRecordsDone(progress.recordsDone, *progress.recordsTotal);
+}
+
+void TForm1::ShowRecordsDone(std::int64_t done, std::int64_t total) {
+  if (!FProgressActive || total <= 0) return;
+  const std::int64_t maximum = ui->ProgressBar->maximum();
+  const std::int64_t clamped = std::clamp<std::int64_t>(done, 0, total);
+  ui->ProgressBar->setValue(static_cast<int>(maximum * clamped / total));
 }
 
 bool TForm1::memGenomeKeyDown(const QKeyEvent& event) {
@@ -230,11 +230,13 @@ void TForm1::SetProgressMaximum(int maximum) {
 void TForm1::ResetProgress() {
   ui->ProgressBar->setValue(0);
 }
+// The bar moves with the records-done reports, not with a timer of its own.
 void TForm1::StartProgressTimer() {
-  progressTimer_.start();
+  ui->ProgressBar->setValue(0);
+  FProgressActive = true;
 }
 void TForm1::StopProgressTimer() {
-  progressTimer_.stop();
+  FProgressActive = false;
 }
 void TForm1::ClearAnalysisRunning() {
   FAnalysisThreadStarted = false;

@@ -1,10 +1,10 @@
 // The batch scorer's window "Vindel" (TForm1): the input, the job's settings, the results
-// file dialog, start and cancel, the event log and the activity bar. It prepares and starts a
+// file dialog, start and cancel, the event log and the activity bar (the share of records
+// done). It prepares and starts a
 // TGenomeThread and carries out the job's reports on the user-interface thread.
 // Qt Widgets.
 #pragma once
 
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -49,13 +49,23 @@ class TForm1 : public QWidget, private BatchJobOwner {
   void btnLoadClick();
   void btnAnalyzeClick();
   void btnCancelClick();
-  void ProgressTimerTimer();
   // Ctrl+A (with any other modifiers) selects the whole box; true when the key is swallowed.
   bool memGenomeKeyDown(const QKeyEvent& event);
   bool memLogKeyDown(const QKeyEvent& event);
 
-  // The activity bar's timer (1 ms), for observers.
-  const QTimer& ProgressTimer() const { return progressTimer_; }
+  // The activity bar, as the job's reports drive it. The start report sets the maximum (the
+  // records, times 100 with the randomized test) and starts the bar at 0; each records-done
+  // report sets the position to maximum x done / total, so the bar fills once over the job;
+  // completion, failure and cancel stop it and set it to 0. ProgressActive() is true from the
+  // start report until then; records-done reports outside that time are ignored.
+  bool ProgressActive() const { return FProgressActive; }
+  void SetProgressMaximum(int maximum) override;
+  void ResetProgress() override;
+  void StartProgressTimer() override;
+  void StopProgressTimer() override;
+  void ShowProgress(const BatchProgress& progress) override;
+  // Moves the bar to the share done/total of its maximum (nothing for an unknown total).
+  void ShowRecordsDone(std::int64_t done, std::int64_t total);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,16 +77,12 @@ class TForm1 : public QWidget, private BatchJobOwner {
   void SetAnalyzeEnabled(bool enabled) override;
   void SetLoadEnabled(bool enabled) override;
   void SetCancelEnabled(bool enabled) override;
-  void SetProgressMaximum(int maximum) override;
-  void ResetProgress() override;
-  void StartProgressTimer() override;
-  void StopProgressTimer() override;
   void ClearAnalysisRunning() override;
   void ReportFailure(const std::string& message) override;
   std::string FormatTimeOfDay(std::chrono::system_clock::time_point when) override;
   char DecimalSeparator() override;
 
-  // Back to Idle: timer stopped, bar at 0, Analyze and Browse enabled, Cancel disabled.
+  // Back to Idle: bar stopped at 0, Analyze and Browse enabled, Cancel disabled.
   void ReturnToIdle();
   std::vector<std::string> InputLines() const;
   HeaderStyle SelectedHeaderStyle() const;
@@ -87,7 +93,7 @@ class TForm1 : public QWidget, private BatchJobOwner {
   UserDialogs& dialogs_;
   FileDialogOptions loadTextDlg_;
   FileDialogOptions saveResultsTextDlg_;
-  QTimer progressTimer_;
+  bool FProgressActive = false;
   bool FAnalysisThreadStarted = false;
   std::shared_ptr<TGenomeThread> FNewThread;
   // Every started job whose thread may still call back, the cancelled ones included: all of

@@ -10,20 +10,41 @@
 
 namespace draveth::plots {
 
-QByteArray EncodePlotFile(const QImage& image, PlotFileType type) {
-  if (type == PlotFileType::kBmp) return EncodeBmp(image);
+namespace {
+
+constexpr int kJpegQuality = 95;  // lines and small text stay sharp
+
+QByteArray EncodeWithQt(const QImage& image, const char* format, int quality) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
-  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return {};
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format, quality)) return {};
   return bytes;
+}
+
+}  // namespace
+
+QByteArray EncodePlotFile(const QImage& image, PlotFileType type) {
+  switch (type) {
+    case PlotFileType::kBmp:
+      return EncodeBmp(image);
+    case PlotFileType::kPng:
+      return EncodeWithQt(image, "PNG", -1);
+    case PlotFileType::kJpeg:
+      return EncodeWithQt(image, "JPEG", kJpegQuality);
+  }
+  return {};
+}
+
+void WritePlotFile(const std::string& path, const QImage& image, PlotFileType type) {
+  const QByteArray bytes = EncodePlotFile(image, type);
+  if (bytes.isEmpty()) throw TextFileError(path, "the picture could not be encoded", true);
+  WriteFileBytes(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void WritePlotFile(const std::string& path, const QImage& image) {
   const std::optional<PlotFileType> type = PlotFileTypeOf(path);
   if (!type) throw TextFileError(path, "the picture's name must end in .bmp or .png", true);
-  const QByteArray bytes = EncodePlotFile(image, *type);
-  if (bytes.isEmpty()) throw TextFileError(path, "the picture could not be encoded", true);
-  WriteFileBytes(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  WritePlotFile(path, image, *type);
 }
 
 }  // namespace draveth::plots

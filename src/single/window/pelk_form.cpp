@@ -14,7 +14,7 @@
 
 #include "single/analysis_settings.hpp"
 #include "single/plot_geometry.hpp"
-#include "single/plots/bmp_encoding.hpp"
+#include "single/plots/plot_file.hpp"
 #include "single/plots/score_plots.hpp"
 #include "single/sequence_analysis.hpp"
 #include "single/sequence_input.hpp"
@@ -283,14 +283,16 @@ void TPelkForm::btnSavePlotsClick() {
   dialogOptions.defaultSuffix = QStringLiteral("bmp");
   dialogOptions.nameFilters = {QStringLiteral("All pictures (*.bmp *.png *.jpg *.jpeg)"),
                                QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("All files (*)")};
+  dialogOptions.selectedNameFilter = dialogOptions.nameFilters[1];
   dialogOptions.initialName = lastSaveName_.isEmpty() ? QStringLiteral("*.bmp") : lastSaveName_;
   dialogOptions.confirmOverwrite = true;
   const std::optional<QString> chosen = dialogs_.saveFile(this, dialogOptions);
   if (!chosen || chosen->isEmpty() || *chosen == QStringLiteral("*.bmp")) return;
   lastSaveName_ = *chosen;
-  const QByteArray bytes = draveth::plots::EncodeBmp(composite_);
+  // The contents follow the name: PNG or JPEG for their endings, BMP for any other name.
+  const std::string path = ToFileName(*chosen);
   try {
-    draveth::WriteFileBytes(ToFileName(*chosen), std::string_view(bytes.constData(), bytes.size()));
+    draveth::plots::WritePlotFile(path, composite_, draveth::plots::SavedPlotFileType(path));
   } catch (const draveth::TextFileError& error) {
     dialogs_.error(this, ToQString(error.what()));
   }

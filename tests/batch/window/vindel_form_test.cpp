@@ -50,7 +50,7 @@ struct WindowState {
   bool analyze;
   bool load;
   bool cancel;
-  bool timer;
+  bool bar;  // the activity bar follows a job
   bool operator==(const WindowState&) const = default;
 };
 
@@ -59,12 +59,12 @@ const WindowState kStarted{true, true, true, false, false};
 const WindowState kRunning{true, false, false, true, true};
 
 char* toString(const WindowState& s) {
-  return qstrdup(QStringLiteral("running %1 analyze %2 load %3 cancel %4 timer %5")
+  return qstrdup(QStringLiteral("running %1 analyze %2 load %3 cancel %4 bar %5")
                      .arg(s.running)
                      .arg(s.analyze)
                      .arg(s.load)
                      .arg(s.cancel)
-                     .arg(s.timer)
+                     .arg(s.bar)
                      .toLatin1());
 }
 
@@ -90,7 +90,7 @@ class VindelFormTest : public QObject {
   WindowState state() {
     return {form->AnalysisRunning(), button("btnAnalyze")->isEnabled(),
             button("btnLoad")->isEnabled(), button("btnCancel")->isEnabled(),
-            form->ProgressTimer().isActive()};
+            form->ProgressActive()};
   }
   QStringList logLines() { return memLog()->toPlainText().split(QLatin1Char('\n')); }
   QString path(const QString& name) { return dir->filePath(name); }
@@ -137,7 +137,7 @@ class VindelFormTest : public QObject {
     QVERIFY(control<QRadioButton>("rbCisa")->isChecked());
     QVERIFY(!control<QCheckBox>("cbMRSTest")->isChecked());
     QCOMPARE(control<QProgressBar>("ProgressBar")->minimum(), 0);
-    QCOMPARE(form->ProgressTimer().interval(), 1);
+    QCOMPARE(control<QProgressBar>("ProgressBar")->value(), 0);
   }
 
   void controlsHaveTheirPlaceAndCaption_data() {
@@ -557,25 +557,67 @@ class VindelFormTest : public QObject {
     QCOMPARE(memGenome()->toPlainText(), QStringLiteral("A"));
   }
 
-  void activityBarStepsAndStartsOver_data() {
+  // The bar's position after k of n records: the share done of the maximum that the job's
+  // start report set (n, or n x 100 with the randomized test).
+  void activityBarShowsTheRecordsDone_data() {
     QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("done");
+    QTest::addColumn<int>("total");
     QTest::addColumn<int>("position");
-    QTest::addColumn<int>("next");
-    QTest::newRow("step") << 100 << 0 << 7;
-    QTest::newRow("reaching the maximum") << 100 << 93 << 100;
-    QTest::newRow("passing the maximum") << 100 << 94 << 0;
-    QTest::newRow("tiny maximum") << 1 << 0 << 0;
+    QTest::newRow("none done") << 7 << 0 << 7 << 0;
+    QTest::newRow("3 of 7") << 7 << 3 << 7 << 3;
+    QTest::newRow("all done") << 7 << 7 << 7 << 7;
+    QTest::newRow("3 of 7, randomized test") << 700 << 3 << 7 << 300;
+    QTest::newRow("half of a proteome, randomized test") << 3258500 << 16292 << 32585 << 1629200;
+    QTest::newRow("largest maximum, one short")
+        << 2147483647 << 2147483646 << 2147483647 << 2147483646;
   }
 
-  void activityBarStepsAndStartsOver() {
+  void activityBarShowsTheRecordsDone() {
     QFETCH(int, maximum);
+    QFETCH(int, done);
+    QFETCH(int, total);
     QFETCH(int, position);
-    QFETCH(int, next);
     auto* bar = control<QProgressBar>("ProgressBar");
-    bar->setMaximum(maximum);
-    bar->setValue(position);
-    form->ProgressTimerTimer();
-    QCOMPARE(bar->value(), next);
+    form->SetProgressMaximum(maximum);
+    form->ShowRecordsDone(done, total);
+    QCOMPARE(bar->value(), 0);  // no job: the bar stays put
+    form->StartProgressTimer();
+    form->ShowRecordsDone(done, total);
+    QCOMPARE(bar->value(), position);
+    form->StopProgressTimer();
+    form->ResetProgress();
+    form->ShowRecordsDone(total, total);  // a late report after the end
+    QCOMPARE(bar->value(), 0);
+  }
+
+  // A real job: the bar only moves forward, is full when the last record is done, and goes
+  // back to 0 at the end; the log lines stay as they were.
+  void activityBarFillsOnceOverAJob_data() {
+    QTest::addColumn<bool>("mrs");
+    QTest::addColumn<int>("maximum");
+    QTest::newRow("plain") << false << 30;
+    QTest::newRow("randomized test") << true << 3000;
+  }
+
+  void activityBarFillsOnceOverAJob() {
+    QFETCH(bool, mrs);
+    QFETCH(int, maximum);
+    control<QCheckBox>("cbMRSTest")->setChecked(mrs);
+    auto* bar = control<QProgressBar>("ProgressBar");
+    QList<int> positions;
+    connect(bar, &QProgressBar::valueChanged, this, [&](int value) { positions << value; });
+    runJob(Records(30), "bar.txt");
+    QCOMPARE(bar->maximum(), maximum);
+    QVERIFY(positions.size() >= 2);
+    QCOMPARE(positions.back(), 0);
+    positions.removeLast();
+    QCOMPARE(positions.back(), maximum);
+    for (qsizetype i = 1; i < positions.size(); ++i) {
+      QVERIFY2(positions[i] > positions[i - 1], qPrintable(QString::number(positions[i])));
+    }
+    QCOMPARE(logLines().filter(" Analyzed").size(), mrs ? 1 : 0);
+    QCOMPARE(logLines().filter("30 genes analyzed").size(), 1);
   }
 
   // The window may go (the program ends) while a job runs: no hang, no crash, no file.

@@ -1,4 +1,4 @@
-// Picture files of the command line: the type from the name's ending, and the bytes.
+// Picture files: the type from the name's ending, and the bytes.
 #include "single/plots/plot_file.hpp"
 
 #include <gtest/gtest.h>
@@ -48,8 +48,16 @@ TEST(EncodePlotFileTest, PngReadsBackPixelForPixel) {
   EXPECT_EQ(QImage::fromData(bytes, "PNG").convertToFormat(QImage::Format_RGB32), composite);
 }
 
+TEST(EncodePlotFileTest, JpegReadsBackAtItsSize) {
+  const QImage composite = BuildComposite(DrawAxes(0), DrawAxes(6));
+  const QByteArray bytes = EncodePlotFile(composite, PlotFileType::kJpeg);
+  ASSERT_TRUE(bytes.startsWith("\xff\xd8\xff"));
+  EXPECT_EQ(QImage::fromData(bytes, "JPEG").size(), composite.size());
+}
+
 TEST(EncodePlotFileTest, NullImageGivesNoBytes) {
   EXPECT_TRUE(EncodePlotFile(QImage(), PlotFileType::kPng).isEmpty());
+  EXPECT_TRUE(EncodePlotFile(QImage(), PlotFileType::kJpeg).isEmpty());
   EXPECT_TRUE(EncodePlotFile(QImage(), PlotFileType::kBmp).isEmpty());
 }
 

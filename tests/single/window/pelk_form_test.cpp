@@ -368,7 +368,7 @@ class PelkFormTest : public QObject {
   void saveWritesABitmapOnlyWhenConfirmed() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("plots.png"));
+    const QString path = folder.filePath(QStringLiteral("plots.bmp"));
     analyze(Example100());
 
     dialogs->queueFile(std::nullopt);  // cancelled
@@ -376,12 +376,18 @@ class PelkFormTest : public QObject {
     QVERIFY(!QFile::exists(path));
     QCOMPARE(dialogs->calls().back().dialogOptions.defaultSuffix, QStringLiteral("bmp"));
     QCOMPARE(dialogs->calls().back().dialogOptions.initialName, QStringLiteral("*.bmp"));
+    // The type list offers all pictures first, with "Bitmaps", the second entry, preselected.
+    const QStringList filters = dialogs->calls().back().dialogOptions.nameFilters;
+    QVERIFY(filters.size() >= 2);
+    QVERIFY(filters.front().contains(QStringLiteral("*.png")));
+    QCOMPARE(filters[1], QStringLiteral("Bitmaps (*.bmp)"));
+    QCOMPARE(dialogs->calls().back().dialogOptions.selectedNameFilter, filters[1]);
 
     dialogs->queueFile(QStringLiteral("*.bmp"));
     QTest::mouseClick(button("btnSavePlots"), Qt::LeftButton);
     QVERIFY(dialogs->messages().isEmpty());
 
-    dialogs->queueFile(path);  // a bitmap whatever the extension
+    dialogs->queueFile(path);
     QTest::mouseClick(button("btnSavePlots"), Qt::LeftButton);
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -395,6 +401,49 @@ class PelkFormTest : public QObject {
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), bytes);
     QCOMPARE(dialogs->calls().back().dialogOptions.initialName, path);
+  }
+
+  // The file's contents match its name: PNG and JPEG for their endings (the types the list
+  // offers), BMP for every other name.
+  void saveWritesTheTypeItsNameSays_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::addColumn<QByteArray>("format");
+    const QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const QByteArray jpeg("\xff\xd8\xff", 3);
+    const QByteArray bmp("BM");
+    QTest::newRow("png") << "plots.png" << png << QByteArray("PNG");
+    QTest::newRow("PNG in capitals") << "plots.PNG" << png << QByteArray("PNG");
+    QTest::newRow("jpg") << "plots.jpg" << jpeg << QByteArray("JPEG");
+    QTest::newRow("jpeg") << "plots.jpeg" << jpeg << QByteArray("JPEG");
+    QTest::newRow("JPG in capitals") << "plots.JPG" << jpeg << QByteArray("JPEG");
+    QTest::newRow("bmp") << "plots.bmp" << bmp << QByteArray("BMP");
+    QTest::newRow("no ending") << "plots" << bmp << QByteArray("BMP");
+    QTest::newRow("other ending") << "plots.gif" << bmp << QByteArray("BMP");
+    QTest::newRow("png not at the end") << "plots.png.old" << bmp << QByteArray("BMP");
+  }
+
+  void saveWritesTheTypeItsNameSays() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, magic);
+    QFETCH(QByteArray, format);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(name);
+    analyze(Example100());
+    dialogs->queueFile(path);
+    QTest::mouseClick(button("btnSavePlots"), Qt::LeftButton);
+    QVERIFY(dialogs->messages().isEmpty());
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    QVERIFY2(bytes.startsWith(magic), bytes.left(8).toHex().constData());
+    const QImage read = QImage::fromData(bytes, format.constData());
+    QCOMPARE(read.size(), QSize(560, 350));
+    if (format != "JPEG") {  // the lossless types keep every pixel
+      QCOMPARE(read.convertToFormat(QImage::Format_RGB32),
+               form->composite().convertToFormat(QImage::Format_RGB32));
+    }
   }
 
   void saveFailureIsReported() {
