@@ -442,6 +442,13 @@ class VindelFormTest : public QObject {
   // Once the results file is in place the job is past its point of no return: a cancel then is
   // too late, says so, and the completion report follows.
   void cancelAfterTheResultsAreCompleteIsTooLate() {
+#if defined(__SANITIZE_THREAD__)
+    // The window of time this test needs (results in place, completion report not yet served)
+    // is one event-loop turn; ThreadSanitizer's slowdown closes it almost every time. The point
+    // of no return itself is covered without timing by the job's own tests.
+    QSKIP("needs the completion report to wait one event-loop turn, which ThreadSanitizer's "
+          "slowdown does not leave");
+#endif
     memGenome()->setPlainText(Records(3));
     const QString results = path("saved.txt");
     // The job's reports run only when this thread serves them, so once the results file is
