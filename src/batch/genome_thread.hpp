@@ -69,6 +69,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/record_reader.hpp"
+
 #include "batch/records.hpp"
 
 namespace draveth {
@@ -166,6 +168,15 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   // Threads that score records; 0 (default): all cores. 1 scores strictly one after another.
   int ThreadCount() const noexcept { return FThreadCount; }
   void setThreadCount(int count) noexcept { FThreadCount = count; }
+  // Scores only one part of LoadFromFile (see part_plan.hpp): the rows carry the records'
+  // numbers in the whole input, so the randomized test draws the shuffles of the whole run.
+  // `label` (e.g. "Part 2/3") starts the job's progress lines. `empty`: the part holds no
+  // record, the results file gets its header line only.
+  void setInputPart(const RecordReaderPart& part, bool empty, std::string label) {
+    FPart = part;
+    FPartEmpty = empty;
+    FPartLabel = std::move(label);
+  }
 
   // The owner's operations and synchronous call; both must stay usable until the job's
   // thread has ended (see "Shutting down" above). Set before Start() or Execute(). A job
@@ -246,6 +257,9 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   std::int32_t FMaxSeqLength = 4000;
   std::optional<std::uint64_t> FMrsSeed;
   int FThreadCount = 0;
+  std::optional<RecordReaderPart> FPart;
+  bool FPartEmpty = false;
+  std::string FPartLabel;
 
   BatchJobOwner* FOperations = nullptr;
   SynchronousCall FSynchronousCall;
