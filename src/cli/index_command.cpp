@@ -2,6 +2,7 @@
 // first record without reading the input from its beginning (and, for BGZF input, the
 // htslib block index that lets it start reading there).
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,11 +21,12 @@ constexpr char kName[] = "index";
 struct IndexCommandOptions {
   std::string input;
   bool quiet = false;
+  std::uint64_t interval = kIndexInterval;
 };
 
 int RunIndex(const IndexCommandOptions& options) {
   try {
-    const InputIndex index = BuildInputIndex(options.input);
+    const InputIndex index = BuildInputIndex(options.input, options.interval);
     if (!options.quiet) {
       std::fprintf(stderr, "%s: %lld header lines in %llu bytes of text, %zu entries\n",
                    IndexPathFor(options.input).c_str(),
@@ -53,6 +55,12 @@ CommandRunner AddIndexCommand(CLI::App& app) {
   index->add_option("INPUT", options->input, "Input file, plain text or BGZF")
       ->type_name("PATH")
       ->required();
+  index
+      ->add_option("--interval", options->interval,
+                   "Bytes of text between entries: at most this much text is read to find a "
+                   "part's first record")
+      ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{1} << 40))
+      ->capture_default_str();
   index->add_flag("-q,--quiet", options->quiet, "No summary on standard error");
   return [options] { return RunIndex(*options); };
 }
