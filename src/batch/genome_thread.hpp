@@ -70,7 +70,6 @@
 #include <vector>
 
 #include "batch/record_reader.hpp"
-
 #include "batch/records.hpp"
 
 namespace draveth {

@@ -129,7 +129,8 @@ std::optional<InputIndex> LoadInputIndex(const std::string& input) {
   file >> word >> index.textSize >> index.headerLines;
   if (!file || word != "text") throw damaged();
   file >> word >> count;
-  if (!file || word != "entries" || count == 0 || count > static_cast<std::uint64_t>(index.headerLines) + 1) {
+  if (!file || word != "entries" || count == 0 ||
+      count > static_cast<std::uint64_t>(index.headerLines) + 1) {
     throw damaged();
   }
   index.entries.resize(count);
@@ -145,9 +146,8 @@ std::optional<InputIndex> LoadInputIndex(const std::string& input) {
     last = entry.offset;
   }
   if (!(StampOf(input, false) == stamp)) {
-    throw PartRefusedError(path,
-                        "stale: " + input +
-                            " has changed since the index was made; run draveth index again");
+    throw PartRefusedError(
+        path, "stale: " + input + " has changed since the index was made; run draveth index again");
   }
   return index;
 }

@@ -40,8 +40,8 @@ struct IndexEntry {
 };
 
 struct InputIndex {
-  std::uint64_t textSize = 0;     // bytes of (decompressed) text
-  std::int64_t headerLines = 0;   // header lines in the whole text
+  std::uint64_t textSize = 0;       // bytes of (decompressed) text
+  std::int64_t headerLines = 0;     // header lines in the whole text
   std::vector<IndexEntry> entries;  // rising offsets, the first at 0
 };
 

@@ -25,8 +25,8 @@ class PartLines {
  public:
   explicit PartLines(const std::string& path) : path_(path), file_(path, std::ios::binary) {
     if (!file_) {
-      throw MergeRefusedError(path, errno == ENOENT ? "no such part (missing?)"
-                                                    : SystemReason(errno));
+      throw MergeRefusedError(path,
+                              errno == ENOENT ? "no such part (missing?)" : SystemReason(errno));
     }
   }
   // The next line without its CR LF; false at the end. Refuses a last line without one.
@@ -84,11 +84,11 @@ std::int64_t MergeParts(const std::vector<std::string>& parts, const std::string
             last == 0 ? "the first part should start at record 1"
                       : "record " + std::to_string(last) + " was the last one before" +
                             (lastPart == path ? "" : " (in " + lastPart + ")");
-        throw MergeRefusedError(
-            path, "line " + std::to_string(lines.number()) + " holds record " +
-                      std::to_string(*number) + " but " + after + ": " +
-                      (*number <= last ? "a repeated or overlapping part"
-                                       : "a gap, a part missing before this one"));
+        throw MergeRefusedError(path,
+                                "line " + std::to_string(lines.number()) + " holds record " +
+                                    std::to_string(*number) + " but " + after + ": " +
+                                    (*number <= last ? "a repeated or overlapping part"
+                                                     : "a gap, a part missing before this one"));
       }
       last = *number;
       lastPart = path;
@@ -97,10 +97,9 @@ std::int64_t MergeParts(const std::vector<std::string>& parts, const std::string
   }
   if (!out) throw MergeRefusedError(output, "no parts to merge");
   if (expectedRecords && last != *expectedRecords) {
-    throw MergeRefusedError(parts.back(), "the parts hold " + std::to_string(last) +
-                                              " records but the input has " +
-                                              std::to_string(*expectedRecords) +
-                                              ": a part is missing at the end");
+    throw MergeRefusedError(
+        parts.back(), "the parts hold " + std::to_string(last) + " records but the input has " +
+                          std::to_string(*expectedRecords) + ": a part is missing at the end");
   }
   out->Commit();
   return last;

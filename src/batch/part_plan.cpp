@@ -46,10 +46,9 @@ TextFacts CheckInput(const std::string& input, const std::optional<InputIndex>& 
   TextFacts facts;
   facts.bgzf = source.format() == InputFormat::kBgzf;
   if (facts.bgzf && !index) {
-    throw PartRefusedError(input,
-                           "BGZF input is split through its index: run draveth index " + input +
-                               " first (it writes " + IndexPathFor(input) + " and " + input +
-                               ".gzi)");
+    throw PartRefusedError(input, "BGZF input is split through its index: run draveth index " +
+                                      input + " first (it writes " + IndexPathFor(input) + " and " +
+                                      input + ".gzi)");
   }
   facts.size = index ? index->textSize : *source.StoredSize();
   return facts;

@@ -24,7 +24,7 @@ std::optional<PartNumber> ParsePartNumber(std::string_view text);
 struct PartPlan {
   bool empty = false;  // no record starts in the part's range
   RecordReader::Part range;
-  bool indexUsed = false;         // the search started from the side file's nearest entry
+  bool indexUsed = false;          // the search started from the side file's nearest entry
   std::uint64_t bytesScanned = 0;  // text read to find the part's first record
 };
 

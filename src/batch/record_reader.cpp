@@ -21,8 +21,8 @@ RecordReader::RecordReader(const std::string& path, int threads, const Part& par
                            ReadCancelled cancelled)
     : blocks_(std::make_unique<BlockReader>(path, threads, std::move(cancelled), part.start)),
       decoder_([this](std::string_view line) { cutter_.AddLine(line); }),
-      partEnd_(std::make_unique<RecordStartScanner>(part.start, part.headerLinesBefore,
-                                                    part.endTarget)),
+      partEnd_(
+          std::make_unique<RecordStartScanner>(part.start, part.headerLinesBefore, part.endTarget)),
       partStartsInside_(part.start > 0) {
   if (partStartsInside_) {
     decoder_.StartInside(part.start);

@@ -19,8 +19,8 @@ namespace draveth {
 
 // A part of an input file: see RecordReader's constructor.
 struct RecordReaderPart {
-  std::uint64_t start = 0;      // a record start in the text
-  std::uint64_t endTarget = 0;  // UINT64_MAX: to the end
+  std::uint64_t start = 0;             // a record start in the text
+  std::uint64_t endTarget = 0;         // UINT64_MAX: to the end
   std::int64_t headerLinesBefore = 0;  // header lines before `start`
 };
 

@@ -48,8 +48,8 @@ class RecordStartScanner {
   std::uint64_t offset_;
   std::int64_t headers_;
   std::uint64_t target_;
-  bool betweenLines_ = true;   // the next byte starts a line (unless it is the LF of a CR LF)
-  bool afterCr_ = false;       // the last line ended with a CR
+  bool betweenLines_ = true;    // the next byte starts a line (unless it is the LF of a CR LF)
+  bool afterCr_ = false;        // the last line ended with a CR
   bool lineHasHeader_ = false;  // the current line's ">" has been seen
   std::uint64_t lineStart_ = 0;
   bool holding_ = false;  // the current line starts at or after the target

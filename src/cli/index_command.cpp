@@ -29,8 +29,7 @@ int RunIndex(const IndexCommandOptions& options) {
     const InputIndex index = BuildInputIndex(options.input, options.interval);
     if (!options.quiet) {
       std::fprintf(stderr, "%s: %lld header lines in %llu bytes of text, %zu entries\n",
-                   IndexPathFor(options.input).c_str(),
-                   static_cast<long long>(index.headerLines),
+                   IndexPathFor(options.input).c_str(), static_cast<long long>(index.headerLines),
                    static_cast<unsigned long long>(index.textSize), index.entries.size());
     }
   } catch (const PartRefusedError& error) {

@@ -56,8 +56,8 @@ class CliShardTest : public ::testing::Test {
     std::vector<std::string> merge = {"merge", "-o", "merged.csv", "--input", input};
     for (int k = 1; k <= n; ++k) {
       const std::string part = "part" + std::to_string(k) + ".csv";
-      std::vector<std::string> args = {"batch", input, "-q", "--shard",
-                                       std::to_string(k) + "/" + std::to_string(n), "-o", part};
+      std::vector<std::string> args = {
+          "batch", input, "-q", "--shard", std::to_string(k) + "/" + std::to_string(n), "-o", part};
       args.insert(args.end(), opts.begin(), opts.end());
       const ProgramRun r = Run(args);
       EXPECT_EQ(r.exitCode, 0) << r.err;
