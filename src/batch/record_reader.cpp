@@ -58,13 +58,13 @@ void RecordReader::ReadMore() {
     if (!block.empty() && partEnd_) {
       FeedPart(block);
       if (!partEnd_->Found()) return;
-      // The next part's first record starts here: this part is not the whole input.
+      // The next part's first record starts on the line begun: it is not this part's, and
+      // this part is not the whole input.
+      decoder_.DropPartialLine();
       cutter_.ManyRecords();
     } else if (!block.empty()) {
       decoder_.Feed(block);
       return;
-    } else if (partEnd_) {
-      partEnd_->Finish([this](std::string_view bytes) { decoder_.Feed(bytes); });
     }
     decoder_.Finish();
   } catch (const NotTextError& error) {

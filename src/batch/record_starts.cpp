@@ -17,74 +17,41 @@ void RecordStartScanner::LookFor(std::uint64_t target) {
 
 std::size_t RecordStartScanner::Feed(std::string_view bytes, const Sink& out) {
   if (found_) return 0;
-  std::size_t passFrom = 0;  // bytes before it have been passed or held
-  std::size_t i = 0;
   const std::size_t n = bytes.size();
-  auto endHolding = [&](std::size_t upTo) {
-    // The held line is not the record start: it belongs to the part.
-    Pass(held_, out);
-    held_.clear();
-    Pass(bytes.substr(passFrom, upTo - passFrom), out);
-    passFrom = upTo;
-    holding_ = false;
-  };
-  while (i < n) {
+  for (std::size_t i = 0; i < n; ++i) {
     const char c = bytes[i];
     if (betweenLines_) {
       if (c == '\n' && afterCr_) {
         afterCr_ = false;
-        ++i;
         continue;
       }
       afterCr_ = false;
       betweenLines_ = false;
       lineHasHeader_ = false;
       lineStart_ = offset_ + i;
-      if (holding_) endHolding(i);
-      if (lineStart_ >= target_) {
-        // Bytes before this line go out now; the line waits until its fate is known.
-        Pass(bytes.substr(passFrom, i - passFrom), out);
-        passFrom = i;
-        holding_ = true;
-      }
     }
     if (c == '\n' || c == '\r') {
       betweenLines_ = true;
       afterCr_ = c == '\r';
-      ++i;
       continue;
     }
-    if (c == '>' && !lineHasHeader_) {
-      lineHasHeader_ = true;
-      if (holding_ && headers_ >= 1) {
-        // A header line that is not the first one, at or after the target: found.
-        held_.clear();
-        holding_ = false;
-        found_ = true;
-        foundAt_ = lineStart_;
-        foundHeaders_ = headers_;
-        ++headers_;
-        offset_ += i + 1;
-        return i + 1;
-      }
+    if (c != '>' || lineHasHeader_) continue;
+    lineHasHeader_ = true;
+    if (lineStart_ >= target_ && headers_ >= 1) {
+      // A header line that is not the first one, at or after the target: found.
+      found_ = true;
+      foundAt_ = lineStart_;
+      foundHeaders_ = headers_;
       ++headers_;
-      if (holding_) endHolding(i);
+      Pass(bytes.substr(0, i), out);
+      offset_ += i + 1;
+      return i + 1;
     }
-    ++i;
+    ++headers_;
   }
-  if (holding_) {
-    held_.append(bytes.substr(passFrom));
-  } else {
-    Pass(bytes.substr(passFrom), out);
-  }
+  Pass(bytes, out);
   offset_ += n;
   return n;
-}
-
-void RecordStartScanner::Finish(const Sink& out) {
-  Pass(held_, out);
-  held_.clear();
-  holding_ = false;
 }
 
 std::uint64_t PartTarget(std::uint64_t size, int index, int count) {

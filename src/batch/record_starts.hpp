@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <string_view>
 
 namespace draveth {
@@ -24,12 +23,11 @@ class RecordStartScanner {
   RecordStartScanner(std::uint64_t offset, std::int64_t headerLines, std::uint64_t target);
 
   // Scans the next bytes. Returns how many were taken: all of them, or fewer when the record
-  // start was found (the scan stops just past the ">" that shows it). Every byte before that
-  // start is handed to `out` (when given), in order; bytes of a line that may turn out to be
-  // the start are held until that is known.
+  // start was found (the scan stops just past the ">" that shows it). The bytes taken are
+  // handed to `out` (when given), in order, except that ">": so once found, `out` has also
+  // had the start line's bytes before its ">" (from Start() on), which a consumer drops
+  // (nothing is held back here, so a long line costs no memory).
   std::size_t Feed(std::string_view bytes, const Sink& out = {});
-  // The input has ended: hands the held bytes to `out`.
-  void Finish(const Sink& out = {});
 
   bool Found() const noexcept { return found_; }
   // The record start found, and the header lines before it (= the records before it).
@@ -52,8 +50,6 @@ class RecordStartScanner {
   bool afterCr_ = false;        // the last line ended with a CR
   bool lineHasHeader_ = false;  // the current line's ">" has been seen
   std::uint64_t lineStart_ = 0;
-  bool holding_ = false;  // the current line starts at or after the target
-  std::string held_;
   bool found_ = false;
   std::uint64_t foundAt_ = 0;
   std::int64_t foundHeaders_ = 0;

@@ -110,6 +110,11 @@ void LineDecoder::Feed(std::string_view bytes) {
   }
 }
 
+void LineDecoder::DropPartialLine() {
+  partial_.clear();
+  partialHigh_ = false;
+}
+
 void LineDecoder::Finish() {
   if (encoding_ == Encoding::kUndecided) DecideEncoding();
   if ((encoding_ == Encoding::kUtf16Le || encoding_ == Encoding::kUtf16Be) &&

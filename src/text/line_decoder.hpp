@@ -39,6 +39,8 @@ class LineDecoder {
   void StartInside(std::uint64_t offset);
   // The next bytes of the stream. Throws NotTextError.
   void Feed(std::string_view bytes);
+  // Forgets the bytes of the line begun but not yet ended (a part of an input ends there).
+  void DropPartialLine();
   // The stream has ended: delivers a last line that has no break.
   void Finish();
 

@@ -86,6 +86,21 @@ TEST(PartReading, TrickyInputsGiveTheWholeRecordsForEveryPartCount) {
   }
 }
 
+// Lines longer than the reader's blocks: a cut inside such a line, and a header line whose
+// ">" comes a block after its start (the line's first bytes have been read by then).
+TEST(PartReading, LinesLongerThanABlock) {
+  TempFolder folder;
+  const std::string path = (folder.path() / "in.fasta").string();
+  const std::string longLine(std::size_t{3} << 20, 'A');
+  std::string bytes;
+  for (int i = 0; i < 3; ++i) {
+    bytes += ">r" + std::to_string(i) + "\r\n" + longLine + "\r\n";
+    bytes += longLine + " header late>" + std::to_string(i) + "\nCDE\n";
+  }
+  WriteFile(path, bytes);
+  for (const int n : {2, 3, 7}) ExpectPartsMakeWhole(path, bytes, n);
+}
+
 TEST(PartReading, AHugeRecordLeavesPartsWithoutARecordStartEmpty) {
   TempFolder folder;
   const std::string path = (folder.path() / "in.fasta").string();
@@ -104,12 +119,12 @@ TEST(PartReading, RandomInputsGiveTheWholeRecords) {
   const std::string packed = (folder.path() / "in.fasta.gz").string();
   std::mt19937 random(2026);
   const std::vector<std::string> pieces = {">", "A", "CD", "\n", "\r\n", "\r", "x", ">h "};
-  for (int round = 0; round < 80; ++round) {
+  for (int round = 0; round < 150; ++round) {
     std::string bytes;
     const int length = static_cast<int>(random() % 60);
     for (int i = 0; i < length; ++i) bytes += pieces[random() % pieces.size()];
     SCOPED_TRACE(testing::PrintToString(bytes));
-    const bool bgzf = round % 8 == 0;
+    const bool bgzf = round % 3 == 0;
     const std::string& path = bgzf ? packed : plain;
     std::filesystem::remove(IndexPathFor(path));
     if (bgzf) {
@@ -132,20 +147,18 @@ TEST(RecordStartScanner, FindsTheSameStartWhateverTheBlockSizes) {
     std::string passedWhole;
     const auto sinkWhole = [&](std::string_view b) { passedWhole.append(b); };
     (void)whole.Feed(bytes, sinkWhole);
-    if (!whole.Found()) whole.Finish(sinkWhole);
     RecordStartScanner bytewise(0, 0, target);
     std::string passedBytewise;
     const auto sinkBytewise = [&](std::string_view b) { passedBytewise.append(b); };
     for (std::size_t i = 0; i < bytes.size() && !bytewise.Found(); ++i) {
       (void)bytewise.Feed(std::string_view(bytes).substr(i, 1), sinkBytewise);
     }
-    if (!bytewise.Found()) bytewise.Finish(sinkBytewise);
     EXPECT_EQ(whole.Found(), bytewise.Found());
     EXPECT_EQ(whole.Start(), bytewise.Start());
     EXPECT_EQ(whole.HeaderLinesBefore(), bytewise.HeaderLinesBefore());
     EXPECT_EQ(passedWhole, passedBytewise);
-    // What is passed on is the text before the start found.
-    EXPECT_EQ(passedWhole, whole.Found() ? bytes.substr(0, whole.Start()) : bytes);
+    // What is passed on is the text before the ">" that shows the start.
+    EXPECT_EQ(passedWhole, whole.Found() ? bytes.substr(0, whole.Offset() - 1) : bytes);
   }
 }
 
