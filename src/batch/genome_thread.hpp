@@ -14,6 +14,8 @@
 // pass costs little next to the test). Otherwise, and for standard input, it is known only
 // at the end: the start report then sets the bar's maximum to 0 (a busy bar) and the
 // progress line reads "3 Analyzed".
+// One part of a sharded run (setInputPart) counts its records only as it scores them, so its
+// total too is known only at its end.
 //
 // Cancel and the point of no return. Terminate() before the results are complete makes the
 // job stop (also while it waits for more of a piped input) and write nothing (a results file

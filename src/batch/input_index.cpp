@@ -109,11 +109,10 @@ InputIndex BuildInputIndex(const std::string& input, std::uint64_t interval) {
 
 std::optional<InputIndex> LoadInputIndex(const std::string& input) {
   const std::string path = IndexPathFor(input);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return std::nullopt;
   std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    if (errno == ENOENT) return std::nullopt;
-    throw TextFileError(path, SystemReason(errno), false);
-  }
+  if (!file) throw TextFileError(path, SystemReason(errno != 0 ? errno : EIO), false);
   auto damaged = [&path]() -> TextFileError {
     return TextFileError(path, "not an index written by draveth index, or damaged", false);
   };
