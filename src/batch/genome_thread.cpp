@@ -29,9 +29,11 @@ constexpr std::size_t kChunkWork = std::size_t{64} << 10;
 // Record text between reading and writing, at most (one larger record is let in alone).
 constexpr std::size_t kInFlightBytes = std::size_t{8} << 20;
 
-std::string ProgressLine(std::int32_t counted, std::int32_t total, bool totalKnown) {
-  if (!totalKnown) return std::to_string(counted) + " Analyzed";
-  return std::to_string(counted) + " of " + std::to_string(total) + " Analyzed";
+std::string ProgressLine(const std::string& part, std::int32_t counted, std::int32_t total,
+                         bool totalKnown) {
+  const std::string prefix = part.empty() ? "" : part + ": ";
+  if (!totalKnown) return prefix + std::to_string(counted) + " Analyzed";
+  return prefix + std::to_string(counted) + " of " + std::to_string(total) + " Analyzed";
 }
 
 // Records on their way through the pipeline: texts in, rows out, with their notes.
@@ -142,6 +144,12 @@ std::unique_ptr<RecordReader> TGenomeThread::OpenInput() {
     FGeneTotalKnown = true;
     return std::make_unique<RecordReader>(std::move(FInputData));
   }
+  if (FPart) {
+    // The part's record total is known only at its end (counting would read the part twice).
+    if (FPartEmpty) return RecordReader::NoRecords();
+    return std::make_unique<RecordReader>(FInputFileName, threads, *FPart,
+                                          [this] { return Terminated(); });
+  }
   // A cancel also ends a wait for the data of a stream (standard input, a pipe).
   auto reader =
       std::make_unique<RecordReader>(FInputFileName, threads, [this] { return Terminated(); });
@@ -161,6 +169,8 @@ void TGenomeThread::ScoreAllRecords(RecordReader& reader, ResultsFile& results) 
   settings.maxLength = FMaxSeqLength;
   settings.mrsSeed = FMrsSeed;
   const std::size_t workPerByte = FPerformMRS ? 101 : 1;
+  // Records before this part in the whole input.
+  const std::int64_t firstNumber = FPart ? FPart->headerLinesBefore : 0;
 
   std::int64_t next = 0;
   std::string held;  // a record read but not yet admitted
@@ -203,7 +213,7 @@ void TGenomeThread::ScoreAllRecords(RecordReader& reader, ResultsFile& results) 
     chunk.notes.resize(chunk.texts.size());
     // After a cancel the rows are dropped anyway: do not spend time on them.
     for (std::size_t i = 0; i < chunk.texts.size() && !Terminated(); ++i) {
-      const auto number = static_cast<std::uint64_t>(chunk.firstIndex) + i + 1;
+      const auto number = static_cast<std::uint64_t>(firstNumber + chunk.firstIndex) + i + 1;
       RecordRow row = BuildRecordRow(number, std::move(chunk.texts[i]), settings);
       chunk.texts[i] = std::move(row.row);
       chunk.notes[i] = std::move(row.note);
@@ -230,7 +240,7 @@ void TGenomeThread::ScoreAllRecords(RecordReader& reader, ResultsFile& results) 
                     tbb::make_filter<RecordChunk, void>(tbb::filter_mode::serial_in_order, append));
   });
   if (Terminated()) return;
-  FGeneTotal = ClampedCount(std::max<std::int64_t>(next, 1));
+  FGeneTotal = ClampedCount(FPart ? next : std::max<std::int64_t>(next, 1));
   FGeneTotalKnown = true;
   FGeneCounted = ClampedCount(next);
   ShowProgressNow(reader);
@@ -272,9 +282,14 @@ void TGenomeThread::Report(const std::function<void(BatchJobOwner&)>& report) {
 void TGenomeThread::ReportStart() {
   Report([this](BatchJobOwner& ops) {
     ops.AppendLog("Analysis started: " + ops.FormatTimeOfDay(FStartTime));
+    if (FPart) {
+      ops.AppendLog(FPartLabel + (FPartEmpty ? ": no record starts in this part"
+                                             : ": records from number " +
+                                                   std::to_string(FPart->headerLinesBefore + 1)));
+    }
     FProgressLineIsLast = false;
     if (FPerformMRS) {
-      ops.AppendLog(ProgressLine(0, FGeneTotal, FGeneTotalKnown));
+      ops.AppendLog(ProgressLine(FPartLabel, 0, FGeneTotal, FGeneTotalKnown));
       FProgressLineIsLast = true;
     }
     ops.SetAnalyzeEnabled(false);
@@ -291,7 +306,7 @@ void TGenomeThread::ReportStart() {
 
 void TGenomeThread::ReportProgress() {
   Report([this](BatchJobOwner& ops) {
-    const std::string line = ProgressLine(FGeneCounted, FGeneTotal, FGeneTotalKnown);
+    const std::string line = ProgressLine(FPartLabel, FGeneCounted, FGeneTotal, FGeneTotalKnown);
     if (FProgressLineIsLast) {
       ops.ReplaceLastLog(line);
     } else {
@@ -318,7 +333,8 @@ void TGenomeThread::ReportCompletion() {
     ops.ResetProgress();
     ops.SetAnalyzeEnabled(true);
     ops.SetLoadEnabled(true);
-    ops.AppendLog(std::to_string(FGeneTotal) + " genes analyzed");
+    ops.AppendLog((FPartLabel.empty() ? "" : FPartLabel + ": ") + std::to_string(FGeneTotal) +
+                  " genes analyzed");
     ops.AppendLog("Analysis Completed: " + ops.FormatTimeOfDay(FRunTime));
     ops.AppendLog(FormatRunTime(FStartTime, FRunTime, ops.DecimalSeparator()));
     ops.AppendLog("Data saved to: " + FOutputFileName);

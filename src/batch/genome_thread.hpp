@@ -14,6 +14,8 @@
 // pass costs little next to the test). Otherwise, and for standard input, it is known only
 // at the end: the start report then sets the bar's maximum to 0 (a busy bar) and the
 // progress line reads "3 Analyzed".
+// One part of a sharded run (setInputPart) counts its records only as it scores them, so its
+// total too is known only at its end.
 //
 // Cancel and the point of no return. Terminate() before the results are complete makes the
 // job stop (also while it waits for more of a piped input) and write nothing (a results file
@@ -69,6 +71,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/record_reader.hpp"
 #include "batch/records.hpp"
 
 namespace draveth {
@@ -169,6 +172,15 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   // Threads that score records; 0 (default): all cores. 1 scores strictly one after another.
   int ThreadCount() const noexcept { return FThreadCount; }
   void setThreadCount(int count) noexcept { FThreadCount = count; }
+  // Scores only one part of LoadFromFile (see part_plan.hpp): the rows carry the records'
+  // numbers in the whole input, so the randomized test draws the shuffles of the whole run.
+  // `label` (e.g. "Part 2/3") starts the job's progress lines. `empty`: the part holds no
+  // record, the results file gets its header line only.
+  void setInputPart(const RecordReaderPart& part, bool empty, std::string label) {
+    FPart = part;
+    FPartEmpty = empty;
+    FPartLabel = std::move(label);
+  }
 
   // The owner's operations and synchronous call; both must stay usable until the job's
   // thread has ended (see "Shutting down" above). Set before Start() or Execute(). A job
@@ -249,6 +261,9 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   std::int32_t FMaxSeqLength = 4000;
   std::optional<std::uint64_t> FMrsSeed;
   int FThreadCount = 0;
+  std::optional<RecordReaderPart> FPart;
+  bool FPartEmpty = false;
+  std::string FPartLabel;
 
   BatchJobOwner* FOperations = nullptr;
   SynchronousCall FSynchronousCall;

@@ -5,29 +5,33 @@ namespace draveth {
 void RecordCutter::AddLine(std::string_view line) {
   const bool header = line.find('>') != std::string_view::npos;
   if (header) ++headerLines_;
-  if (headerLines_ < 2) {
-    // Still possibly the single-record form: the line and CR LF.
-    current_.append(line);
-    current_.append("\r\n");
-    return;
+  if (!many_) {
+    if (headerLines_ < 2) {
+      // Still possibly the single-record form: the line and CR LF.
+      current_.append(line);
+      current_.append("\r\n");
+      return;
+    }
+    ManyRecords();
   }
   if (!header) {
     current_.append(line);
     return;
   }
-  if (headerLines_ == 2) {
-    StartSecondRecord(line);
-    return;
+  // The first header line of this cutter opens its first record; every later one the next.
+  if (headerLines_ > 1) {
+    ready_.push_back(std::move(current_));
+    current_.clear();
   }
-  ready_.push_back(std::move(current_));
-  current_.clear();
   current_.append(line);
   current_.push_back('\n');
 }
 
-// The first record so far holds its lines each ended by CR LF (no line holds a CR LF of its
-// own): rebuild it by the many-records rule, the header line followed by LF, other lines glued.
-void RecordCutter::StartSecondRecord(std::string_view header) {
+// The record so far holds its lines each ended by CR LF (no line holds a CR LF of its own):
+// rebuild it by the many-records rule, a header line followed by LF, other lines glued.
+void RecordCutter::ManyRecords() {
+  if (many_) return;
+  many_ = true;
   std::string first;
   first.reserve(current_.size());
   std::string_view rest = current_;
@@ -38,10 +42,7 @@ void RecordCutter::StartSecondRecord(std::string_view header) {
     if (line.find('>') != std::string_view::npos) first.push_back('\n');
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
   }
-  ready_.push_back(std::move(first));
-  current_.clear();
-  current_.append(header);
-  current_.push_back('\n');
+  current_ = std::move(first);
 }
 
 void RecordCutter::Finish() {

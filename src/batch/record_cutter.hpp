@@ -17,6 +17,10 @@ class RecordCutter {
  public:
   // The next input line, without its line break.
   void AddLine(std::string_view line);
+  // The input is known to hold at least two header lines, although fewer may reach this
+  // cutter (a part of a larger input): the many-records rule applies from here on, also to
+  // what has been cut so far.
+  void ManyRecords();
   // No more lines: the last record is ready.
   void Finish();
   // Moves the next finished record, in input order, into `record`; false when none is ready.
@@ -27,9 +31,8 @@ class RecordCutter {
   std::size_t PendingBytes() const noexcept { return current_.size(); }
 
  private:
-  void StartSecondRecord(std::string_view header);
-
   std::int64_t headerLines_ = 0;
+  bool many_ = false;
   std::string current_;
   std::deque<std::string> ready_;
   bool finished_ = false;

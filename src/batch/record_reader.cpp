@@ -17,6 +17,19 @@ RecordReader::RecordReader(const std::string& path, int threads, ReadCancelled c
     : blocks_(std::make_unique<BlockReader>(path, threads, std::move(cancelled))),
       decoder_([this](std::string_view line) { cutter_.AddLine(line); }) {}
 
+RecordReader::RecordReader(const std::string& path, int threads, const Part& part,
+                           ReadCancelled cancelled)
+    : blocks_(std::make_unique<BlockReader>(path, threads, std::move(cancelled), part.start)),
+      decoder_([this](std::string_view line) { cutter_.AddLine(line); }),
+      partEnd_(
+          std::make_unique<RecordStartScanner>(part.start, part.headerLinesBefore, part.endTarget)),
+      partStartsInside_(part.start > 0) {
+  if (partStartsInside_) {
+    decoder_.StartInside(part.start);
+    cutter_.ManyRecords();
+  }
+}
+
 RecordReader::RecordReader(std::vector<std::string> lines)
     : lines_(std::move(lines)), decoder_([](std::string_view) {}) {}
 
@@ -42,7 +55,14 @@ void RecordReader::ReadMore() {
   }
   try {
     const std::string_view block = blocks_->Next();
-    if (!block.empty()) {
+    if (!block.empty() && partEnd_) {
+      FeedPart(block);
+      if (!partEnd_->Found()) return;
+      // The next part's first record starts on the line begun: it is not this part's, and
+      // this part is not the whole input.
+      decoder_.DropPartialLine();
+      cutter_.ManyRecords();
+    } else if (!block.empty()) {
       decoder_.Feed(block);
       return;
     }
@@ -52,6 +72,16 @@ void RecordReader::ReadMore() {
   }
   cutter_.Finish();
   ended_ = true;
+}
+
+std::unique_ptr<RecordReader> RecordReader::NoRecords() {
+  auto reader = std::make_unique<RecordReader>(std::vector<std::string>{});
+  reader->ended_ = true;
+  return reader;
+}
+
+void RecordReader::FeedPart(std::string_view block) {
+  (void)partEnd_->Feed(block, [this](std::string_view bytes) { decoder_.Feed(bytes); });
 }
 
 std::uint64_t RecordReader::BytesRead() const noexcept {

@@ -11,10 +11,18 @@
 #include <vector>
 
 #include "batch/record_cutter.hpp"
+#include "batch/record_starts.hpp"
 #include "text/block_reader.hpp"
 #include "text/line_decoder.hpp"
 
 namespace draveth {
+
+// A part of an input file: see RecordReader's constructor.
+struct RecordReaderPart {
+  std::uint64_t start = 0;             // a record start in the text
+  std::uint64_t endTarget = 0;         // UINT64_MAX: to the end
+  std::int64_t headerLinesBefore = 0;  // header lines before `start`
+};
 
 class RecordReader {
  public:
@@ -22,7 +30,16 @@ class RecordReader {
   // lets a cancel end the wait for a stream's data (see InputSource). Throws TextFileError
   // naming the file.
   RecordReader(const std::string& path, int threads, ReadCancelled cancelled = {});
+  // Reads only the records of one part of the file `path` (a regular file, plain or BGZF):
+  // those that start in [start, the first record start at or after `endTarget`), see
+  // record_starts.hpp. `start` must be a record start; the input as a whole is taken to hold
+  // more records than the part whenever the part is not the whole input. Throws TextFileError.
+  using Part = RecordReaderPart;
+  RecordReader(const std::string& path, int threads, const Part& part,
+               ReadCancelled cancelled = {});
   // Reads `lines` (without line breaks).
+  // A reader with no records at all (a part that holds none).
+  static std::unique_ptr<RecordReader> NoRecords();
   explicit RecordReader(std::vector<std::string> lines);
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
@@ -41,6 +58,7 @@ class RecordReader {
 
  private:
   void ReadMore();
+  void FeedPart(std::string_view block);
 
   std::unique_ptr<BlockReader> blocks_;
   std::vector<std::string> lines_;
@@ -48,6 +66,8 @@ class RecordReader {
   RecordCutter cutter_;
   LineDecoder decoder_;
   bool ended_ = false;
+  std::unique_ptr<RecordStartScanner> partEnd_;  // a part: finds where it ends
+  bool partStartsInside_ = false;
 };
 
 // The number of records the splitting rule makes of a file (at least 1), read once through.

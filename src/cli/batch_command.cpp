@@ -11,6 +11,8 @@
 
 #include "batch/batch_settings.hpp"
 #include "batch/genome_thread.hpp"
+#include "batch/input_index.hpp"
+#include "batch/part_plan.hpp"
 #include "cli/batch_console.hpp"
 #include "cli/error_output.hpp"
 #include "cli/exit_codes.hpp"
@@ -35,6 +37,7 @@ struct BatchCommandOptions {
   bool seeded = false;
   int threads = 0;
   bool quiet = false;
+  std::string shard;  // "K/N"; empty: the whole input
 };
 
 constexpr char kName[] = "batch";
@@ -103,7 +106,36 @@ int RunBatch(const BatchCommandOptions& options) {
   const auto limit = LengthLimitFromText(options.maxLength);
   if (!limit) return Refuse(kLengthLimitInvalid);
 
+  std::optional<PartNumber> part;
+  PartPlan plan;
+  if (!options.shard.empty()) {
+    part = ParsePartNumber(options.shard);
+    if (!part) {
+      return Refuse("--shard " + options.shard +
+                    ": expected K/N with whole numbers 1 <= K <= N <= 1000000");
+    }
+    try {
+      plan = PlanPart(options.input, *part, options.threads > 0 ? options.threads : 1);
+    } catch (const PartRefusedError& error) {
+      return Refuse(error.what());
+    } catch (const std::exception& error) {
+      PrintError(kName, error.what());
+      return kExitFailed;
+    }
+    if (!plan.indexUsed && plan.bytesScanned > 0 && !options.quiet) {
+      std::fprintf(stderr,
+                   "draveth batch: no index %s: part %d/%d read %llu bytes of text to find its "
+                   "first record (draveth index %s saves that)\n",
+                   IndexPathFor(options.input).c_str(), part->k, part->n,
+                   static_cast<unsigned long long>(plan.bytesScanned), options.input.c_str());
+    }
+  }
+
   auto worker = TGenomeThread::Create();
+  if (part) {
+    worker->setInputPart(plan.range, plan.empty,
+                         "Part " + std::to_string(part->k) + "/" + std::to_string(part->n));
+  }
   worker->setStrandWindow(w);
   worker->setHairpinWindow(h);
   worker->setUseCISA(options.abundances == "CISA");
@@ -194,6 +226,12 @@ CommandRunner AddBatchCommand(CLI::App& app) {
   batch
       ->add_option("--threads", options->threads, "Threads that score records (default: all cores)")
       ->check(CLI::Range(1, 4096));
+  batch
+      ->add_option("--shard", options->shard,
+                   "Score only part K of N of the input (a file, plain or BGZF): whole records, "
+                   "numbered as in the whole input; the parts' results files joined by draveth "
+                   "merge equal the whole run's")
+      ->type_name("K/N");
   batch->add_flag("-q,--quiet", options->quiet,
                   "No event log and no progress on standard error (errors are still shown)");
   return [batch, options] {

@@ -9,6 +9,8 @@ namespace {
 constexpr std::array kSubcommands{
     Subcommand{"batch", AddBatchCommand},
     Subcommand{"analyze", AddAnalyzeCommand},
+    Subcommand{"index", AddIndexCommand},
+    Subcommand{"merge", AddMergeCommand},
 };
 
 }  // namespace

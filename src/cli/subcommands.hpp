@@ -29,4 +29,10 @@ CommandRunner AddBatchCommand(CLI::App& app);
 // `draveth analyze`: the single-sequence analyzer.
 CommandRunner AddAnalyzeCommand(CLI::App& app);
 
+// `draveth index`: the side file that sharded batch runs start from.
+CommandRunner AddIndexCommand(CLI::App& app);
+
+// `draveth merge`: joins the parts of a sharded batch run.
+CommandRunner AddMergeCommand(CLI::App& app);
+
 }  // namespace draveth::cli

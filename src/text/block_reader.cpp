@@ -6,8 +6,9 @@ namespace {
 constexpr std::size_t kReadAheadBuffers = 3;
 }  // namespace
 
-BlockReader::BlockReader(const std::string& path, int threads, ReadCancelled cancelled)
-    : source_(path, threads, std::move(cancelled)) {
+BlockReader::BlockReader(const std::string& path, int threads, ReadCancelled cancelled,
+                         std::uint64_t start)
+    : source_(path, threads, std::move(cancelled), start) {
   // Decompressing is the slow part of reading; a plain file reads faster than it is cut.
   // Streams are read by the caller, so that no thread is left blocked on a pipe.
   readAhead_ = source_.IsRegularFile() && source_.format() != InputFormat::kPlain;

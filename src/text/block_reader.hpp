@@ -20,9 +20,10 @@ namespace draveth {
 
 class BlockReader {
  public:
-  // Opens `path` ("-" is standard input); `threads` and `cancelled` as for InputSource.
-  // Throws TextFileError.
-  explicit BlockReader(const std::string& path, int threads = 0, ReadCancelled cancelled = {});
+  // Opens `path` ("-" is standard input); `threads`, `cancelled` and `start` as for
+  // InputSource. Throws TextFileError.
+  explicit BlockReader(const std::string& path, int threads = 0, ReadCancelled cancelled = {},
+                       std::uint64_t start = 0);
   // Stops reading ahead and waits for that thread.
   ~BlockReader();
   BlockReader(const BlockReader&) = delete;

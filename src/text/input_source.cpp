@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <string_view>
 
@@ -54,7 +55,8 @@ const char* InputFormatName(InputFormat format) {
   return "plain text";
 }
 
-InputSource::InputSource(const std::string& path, int threads, ReadCancelled cancelled) {
+InputSource::InputSource(const std::string& path, int threads, ReadCancelled cancelled,
+                         std::uint64_t start) {
   SilenceLibraryLog();
   const bool standardInput = path == "-";
   name_ = standardInput ? "standard input" : path;
@@ -100,6 +102,7 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
   switch (bgzf_compression(bgzf_)) {
     case 1:  // no_compression = 0, gzip = 1, bgzf = 2
       format_ = InputFormat::kGzip;
+      if (start > 0) SeekTo(path, start);
       break;
     case 2:
       format_ = InputFormat::kBgzf;
@@ -111,10 +114,54 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
         fd_ = -1;
         throw TextFileError(name_, "corrupt or truncated BGZF data (no end-of-file marker)", false);
       }
+      if (start > 0) SeekTo(path, start);
       if (threads > 1) (void)bgzf_mt(bgzf_, threads, 64);
       break;
     default:
       format_ = InputFormat::kPlain;
+      if (start > 0) SeekTo(path, start);
+  }
+}
+
+void InputSource::SeekTo(const std::string& path, std::uint64_t start) {
+  auto fail = [this](const std::string& reason) {
+    (void)bgzf_close(bgzf_);
+    bgzf_ = nullptr;
+    fd_ = -1;
+    StopRelay();
+    throw TextFileError(name_, reason, false);
+  };
+  if (!size_) fail("a stream cannot be read from an offset");
+  if (format_ == InputFormat::kGzip) {
+    fail("gzip data cannot be read from an offset; recompress it with bgzip");
+  }
+  if (format_ == InputFormat::kBgzf && bgzf_index_load(bgzf_, path.c_str(), ".gzi") != 0) {
+    fail("no readable BGZF index " + path + ".gzi (draveth index makes it)");
+  }
+  if (bgzf_useek(bgzf_, static_cast<off_t>(start), SEEK_SET) != 0) {
+    fail("cannot read from text offset " + std::to_string(start) + " (past the end?)");
+  }
+  if (format_ == InputFormat::kPlain) storedRead_.store(start, std::memory_order_relaxed);
+}
+
+void InputSource::RecordBgzfIndex() {
+  if (format_ != InputFormat::kBgzf || bgzf_index_build_init(bgzf_) != 0) {
+    throw TextFileError(name_, "cannot index the BGZF blocks", false);
+  }
+}
+
+void InputSource::WriteBgzfIndex(const std::string& path) {
+  const std::string temporary = path + ".draveth-incomplete";
+  const std::string target = path + ".gzi";
+  if (bgzf_index_dump(bgzf_, temporary.c_str(), ".gzi") != 0) {
+    const int error = errno;
+    (void)::unlink((temporary + ".gzi").c_str());
+    throw TextFileError(target, SystemReason(error != 0 ? error : EIO), true);
+  }
+  if (::rename((temporary + ".gzi").c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    (void)::unlink((temporary + ".gzi").c_str());
+    throw TextFileError(target, SystemReason(error), true);
   }
 }
 

@@ -34,7 +34,11 @@ class InputSource {
   // With `cancelled`, a stream (a pipe, a terminal) is read through a thread that waits for
   // its data in short steps and asks `cancelled` between them, so that a job waiting for
   // input can still be cancelled; when it returns true the input ends there.
-  explicit InputSource(const std::string& path, int threads = 0, ReadCancelled cancelled = {});
+  // `start`: the first text byte to read (an offset into the decompressed text). A plain
+  // file seeks to it; a BGZF file seeks through its htslib index `path`.gzi, which must exist
+  // (TextFileError otherwise); gzip cannot start past 0 (TextFileError).
+  explicit InputSource(const std::string& path, int threads = 0, ReadCancelled cancelled = {},
+                       std::uint64_t start = 0);
   ~InputSource();
   InputSource(const InputSource&) = delete;
   InputSource& operator=(const InputSource&) = delete;
@@ -42,6 +46,13 @@ class InputSource {
   // Up to `capacity` bytes of text (decompressed); 0 at the end. Throws TextFileError: a read
   // error, or a corrupt or truncated compressed stream.
   std::size_t Read(char* buffer, std::size_t capacity);
+
+  // Records the BGZF blocks as they are read, for WriteBgzfIndex. Call before the first Read,
+  // on a BGZF source opened with 0 or 1 threads. Throws TextFileError.
+  void RecordBgzfIndex();
+  // Once everything has been read: writes the htslib index of the blocks read to `path`.gzi
+  // (through a temporary file renamed into place). Throws TextFileError naming that file.
+  void WriteBgzfIndex(const std::string& path);
 
   InputFormat format() const noexcept { return format_; }
   // The name for messages: the path, or "standard input".
@@ -57,6 +68,7 @@ class InputSource {
 
  private:
   void Refuse(const std::string& reason);
+  void SeekTo(const std::string& path, std::uint64_t start);
   void StartRelay(int streamFd, ReadCancelled cancelled);
   void StopRelay();
 

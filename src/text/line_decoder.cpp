@@ -89,6 +89,11 @@ void AppendCp1252AsUtf8(std::string& out, std::string_view bytes) {
 
 LineDecoder::LineDecoder(LineSink sink) : sink_(std::move(sink)) {}
 
+void LineDecoder::StartInside(std::uint64_t offset) {
+  encoding_ = Encoding::kPerLine;
+  offset_ = offset;
+}
+
 void LineDecoder::Feed(std::string_view bytes) {
   if (encoding_ == Encoding::kUndecided) {
     // Three bytes decide: the longest mark is three bytes long.
@@ -103,6 +108,11 @@ void LineDecoder::Feed(std::string_view bytes) {
   } else {
     FeedUtf16(bytes);
   }
+}
+
+void LineDecoder::DropPartialLine() {
+  partial_.clear();
+  partialHigh_ = false;
 }
 
 void LineDecoder::Finish() {

@@ -34,8 +34,13 @@ class LineDecoder {
 
   explicit LineDecoder(LineSink sink);
 
+  // The bytes fed start inside a text, at a line start `offset` bytes in (a part of a larger
+  // input): no byte-order mark is looked for. Call before the first Feed.
+  void StartInside(std::uint64_t offset);
   // The next bytes of the stream. Throws NotTextError.
   void Feed(std::string_view bytes);
+  // Forgets the bytes of the line begun but not yet ended (a part of an input ends there).
+  void DropPartialLine();
   // The stream has ended: delivers a last line that has no break.
   void Finish();
 

@@ -55,7 +55,7 @@ for sub in $subcommands; do
         expect "draveth $sub $option _" "$choices"
         expect "draveth $sub $option = _" "$choices"
         expect "draveth $sub $option ${choices:0:1}" "$(tr ' ' '\n' <<<"$choices" | grep "^${choices:0:1}")"
-      elif [[ $rest =~ ^[A-Z][A-Z]*([\ :=]|$) ]]; then
+      elif [[ $rest =~ ^[A-Z][A-Z/]*([\ :=]|$) ]]; then
         expect "draveth $sub $option -" ""  # a value such as "-" (standard input or output)
       else
         expect "draveth $sub $option -" "$options"

@@ -1,0 +1,209 @@
+// Parts of an input read on their own: whatever the line ends, header placement and part
+// count, the parts' records joined are the whole input's records, numbered alike.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "batch/input_index.hpp"
+#include "batch/part_plan.hpp"
+#include "batch/record_reader.hpp"
+#include "batch/record_starts.hpp"
+#include "batch/records.hpp"
+#include "support/compressed_files.hpp"
+#include "support/temp_folder.hpp"
+#include "text/text_file.hpp"
+
+namespace draveth {
+namespace {
+
+using test_files::TempFolder;
+
+struct PartRecords {
+  std::vector<std::string> records;
+  std::int64_t firstNumber = 0;  // records before the part
+};
+
+PartRecords ReadPart(const std::string& path, PartNumber part) {
+  const PartPlan plan = PlanPart(path, part, 1);
+  PartRecords result;
+  if (plan.empty) return result;
+  result.firstNumber = plan.range.headerLinesBefore;
+  RecordReader reader(path, 1, plan.range);
+  std::string record;
+  while (reader.Next(record)) result.records.push_back(record);
+  return result;
+}
+
+// Every part of `n`, joined: the same records as the whole input, each part numbered from
+// where the one before it ended.
+void ExpectPartsMakeWhole(const std::string& path, const std::string& bytes, int n) {
+  const std::vector<std::string> whole = SplitRecords(DecodeTextLines(bytes));
+  std::vector<std::string> joined;
+  for (int k = 1; k <= n; ++k) {
+    const PartRecords part = ReadPart(path, {k, n});
+    if (!part.records.empty()) {
+      EXPECT_EQ(part.firstNumber, static_cast<std::int64_t>(joined.size()))
+          << "part " << k << "/" << n;
+    }
+    joined.insert(joined.end(), part.records.begin(), part.records.end());
+  }
+  EXPECT_EQ(joined, whole) << "N=" << n;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const std::string kHugeRecord = ">a\nAA\n>b\n" + std::string(3000, 'C') + "\n>c\nDD\n";
+
+// Inputs whose cuts fall in awkward places for some part count.
+const std::vector<std::pair<const char*, std::string>> kTrickyInputs = {
+    {"empty", ""},
+    {"no header at all", "MKLV\nAAGG\nTTT\n"},
+    {"one header", ">only\nAAAA\nCCCC\nGGGG\n"},
+    {"text before the first header", "junk line\nmore junk\n>a\nAC\n>b\nGT\n"},
+    {"CR LF", ">a\r\nACDE\r\nFG\r\n>b\r\nHI\r\n>c\r\nKL\r\n"},
+    {"CR only", ">a\rACDE\rFG\r>b\rHI\r>c\rKL"},
+    {"'>' inside a line", "x>y\nAB\nCD>E\nFG\n>h\nIK\n"},
+    {"no final line break", ">a\nAC\n>b\nGT"},
+    {"empty lines", "\n\n>a\n\nAC\n\r\n>b\n\n"},
+    {"UTF-8 mark", "\xEF\xBB\xBF>a\nAC\n>b\nGT\n"},
+    {"mark-like bytes starting a later header", ">a\nAC\n\xEF\xBB\xBF>b \xC3\xA9\nGT\n"},
+    {"Windows-1252 header", ">a \xE9t\xE9\nAC\n>b\nGT\n"},
+    {"a record far longer than a part", kHugeRecord},
+};
+
+TEST(PartReading, TrickyInputsGiveTheWholeRecordsForEveryPartCount) {
+  TempFolder folder;
+  const std::string path = (folder.path() / "in.fasta").string();
+  for (const auto& [name, bytes] : kTrickyInputs) {
+    SCOPED_TRACE(name);
+    WriteFile(path, bytes);
+    for (int n = 1; n <= 7; ++n) ExpectPartsMakeWhole(path, bytes, n);
+  }
+}
+
+// Lines longer than the reader's blocks: a cut inside such a line, and a header line whose
+// ">" comes a block after its start (the line's first bytes have been read by then).
+TEST(PartReading, LinesLongerThanABlock) {
+  TempFolder folder;
+  const std::string path = (folder.path() / "in.fasta").string();
+  const std::string longLine(std::size_t{3} << 20, 'A');
+  std::string bytes;
+  for (int i = 0; i < 3; ++i) {
+    bytes += ">r" + std::to_string(i) + "\r\n" + longLine + "\r\n";
+    bytes += longLine + " header late>" + std::to_string(i) + "\nCDE\n";
+  }
+  WriteFile(path, bytes);
+  for (const int n : {2, 3, 7}) ExpectPartsMakeWhole(path, bytes, n);
+}
+
+TEST(PartReading, AHugeRecordLeavesPartsWithoutARecordStartEmpty) {
+  TempFolder folder;
+  const std::string path = (folder.path() / "in.fasta").string();
+  WriteFile(path, kHugeRecord);
+  int empty = 0;
+  for (int k = 1; k <= 7; ++k) empty += PlanPart(path, {k, 7}, 1).empty ? 1 : 0;
+  EXPECT_GE(empty, 4);
+}
+
+// Random texts of headers, residues and every kind of line end, cut into 1..7 parts, with
+// and without an index (a small interval so that the search starts from its entries), plain
+// and BGZF.
+TEST(PartReading, RandomInputsGiveTheWholeRecords) {
+  TempFolder folder;
+  const std::string plain = (folder.path() / "in.fasta").string();
+  const std::string packed = (folder.path() / "in.fasta.gz").string();
+  std::mt19937 random(2026);
+  const std::vector<std::string> pieces = {">", "A", "CD", "\n", "\r\n", "\r", "x", ">h "};
+  for (int round = 0; round < 150; ++round) {
+    std::string bytes;
+    const int length = static_cast<int>(random() % 60);
+    for (int i = 0; i < length; ++i) bytes += pieces[random() % pieces.size()];
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    const bool bgzf = round % 3 == 0;
+    const std::string& path = bgzf ? packed : plain;
+    std::filesystem::remove(IndexPathFor(path));
+    if (bgzf) {
+      test_files::WriteBgzf(path, bytes);
+      (void)BuildInputIndex(path, 1 + random() % 9);
+    } else {
+      WriteFile(path, bytes);
+      if (round % 2 == 0) (void)BuildInputIndex(path, 1 + random() % 9);
+    }
+    for (int n = 1; n <= 7; ++n) ExpectPartsMakeWhole(path, bytes, n);
+  }
+}
+
+// The scan gives the same cut however the bytes arrive.
+TEST(RecordStartScanner, FindsTheSameStartWhateverTheBlockSizes) {
+  const std::string bytes = "pre\r\n>a\r\nAC\r\r\n>b\rGT\n>c>d\nEF\r";
+  for (std::uint64_t target = 1; target <= bytes.size(); ++target) {
+    SCOPED_TRACE(target);
+    RecordStartScanner whole(0, 0, target);
+    std::string passedWhole;
+    const auto sinkWhole = [&](std::string_view b) { passedWhole.append(b); };
+    (void)whole.Feed(bytes, sinkWhole);
+    RecordStartScanner bytewise(0, 0, target);
+    std::string passedBytewise;
+    const auto sinkBytewise = [&](std::string_view b) { passedBytewise.append(b); };
+    for (std::size_t i = 0; i < bytes.size() && !bytewise.Found(); ++i) {
+      (void)bytewise.Feed(std::string_view(bytes).substr(i, 1), sinkBytewise);
+    }
+    EXPECT_EQ(whole.Found(), bytewise.Found());
+    EXPECT_EQ(whole.Start(), bytewise.Start());
+    EXPECT_EQ(whole.HeaderLinesBefore(), bytewise.HeaderLinesBefore());
+    EXPECT_EQ(passedWhole, passedBytewise);
+    // What is passed on is the text before the ">" that shows the start.
+    EXPECT_EQ(passedWhole, whole.Found() ? bytes.substr(0, whole.Offset() - 1) : bytes);
+  }
+}
+
+TEST(InputIndex, IsRefusedOnceTheInputChanges) {
+  TempFolder folder;
+  const std::string path = (folder.path() / "in.fasta").string();
+  WriteFile(path, ">a\nAC\n>b\nGT\n");
+  (void)BuildInputIndex(path, 4);
+  ASSERT_TRUE(LoadInputIndex(path).has_value());
+  // Same size, other bytes at the head, the time set back to the indexed one.
+  const auto time = std::filesystem::last_write_time(path);
+  WriteFile(path, ">x\nAC\n>b\nGT\n");
+  std::filesystem::last_write_time(path, time);
+  EXPECT_THROW((void)LoadInputIndex(path), PartRefusedError);
+  (void)BuildInputIndex(path, 4);
+  EXPECT_TRUE(LoadInputIndex(path).has_value());
+  // Appended records change the size.
+  std::ofstream(path, std::ios::app) << ">c\nKL\n";
+  EXPECT_THROW((void)LoadInputIndex(path), PartRefusedError);
+  // A damaged side file is an error of its own, naming it.
+  WriteFile(IndexPathFor(path), "draveth-index 1\ninput 1 2\n");
+  EXPECT_THROW((void)LoadInputIndex(path), TextFileError);
+}
+
+TEST(PartPlan, RefusesWhatCannotBeSplit) {
+  TempFolder folder;
+  const std::string gz = (folder.path() / "in.gz").string();
+  test_files::WriteGzip(gz, ">a\nAC\n>b\nGT\n");
+  EXPECT_THROW((void)PlanPart(gz, {1, 2}, 1), PartRefusedError);
+  const std::string bgzf = (folder.path() / "in.bgz").string();
+  test_files::WriteBgzf(bgzf, ">a\nAC\n>b\nGT\n");
+  EXPECT_THROW((void)PlanPart(bgzf, {1, 2}, 1), PartRefusedError);  // no index yet
+  const std::string utf16 = (folder.path() / "in16.fasta").string();
+  WriteFile(utf16, std::string("\xFF\xFE>\0a\0\n\0", 8));
+  EXPECT_THROW((void)PlanPart(utf16, {1, 2}, 1), PartRefusedError);
+  EXPECT_THROW((void)PlanPart("-", {1, 2}, 1), PartRefusedError);
+}
+
+TEST(PartNumber, ReadsKOfN) {
+  EXPECT_EQ(ParsePartNumber("2/3")->k, 2);
+  EXPECT_EQ(ParsePartNumber("2/3")->n, 3);
+  for (const char* bad : {"0/3", "4/3", "3", "a/b", "1/", "/2", "1/2x", "-1/2", "1/1000001"}) {
+    EXPECT_FALSE(ParsePartNumber(bad).has_value()) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace draveth
