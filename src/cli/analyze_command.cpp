@@ -11,6 +11,7 @@
 
 #include "cli/error_output.hpp"
 #include "cli/exit_codes.hpp"
+#include "cli/number_options.hpp"
 #include "cli/subcommands.hpp"
 #include "single/analysis_settings.hpp"
 #include "single/plots/offscreen_gui.hpp"
@@ -19,6 +20,7 @@
 #include "single/sequence_analysis.hpp"
 #include "single/sequence_input.hpp"
 #include "text/text_file.hpp"
+#include "text/text_ops.hpp"
 
 namespace draveth::cli {
 namespace {
@@ -30,7 +32,7 @@ struct AnalyzeCommandOptions {
   std::string strandWindow = "10";
   std::string hairpinWindow = "5";
   std::string abundances = "CISA";
-  std::uint64_t seed = 0;
+  std::string seed;  // when seeded
   bool seeded = false;
   std::string strandListPath;   // empty: not written
   std::string hairpinListPath;  // empty: not written
@@ -39,21 +41,31 @@ struct AnalyzeCommandOptions {
 
 constexpr char kName[] = "analyze";
 
-std::optional<int> ParseWindow(const std::string& option, const std::string& text) {
-  const std::optional<int> value = ParseIntegerText(text);
-  if (!value) PrintError(kName, option + ": " + NotAnIntegerMessage(text));
+// A window size: the window's conversion message when `text` is not a whole number, with the
+// option's range. Strict, unlike the window's box: blanks around the number are refused too.
+std::optional<int> ParseWindow(const std::string& option, const std::string& text,
+                               const std::string& range) {
+  const std::optional<int> value = ParseWholeNumber(text);
+  if (!value) {
+    PrintError(kName,
+               option + ": " + NotAnIntegerMessage(OneLine(text)) + " Accepted: " + range + ".");
+  }
   return value;
 }
 
 // The checks the window makes before it clears anything; nothing when one refuses.
 std::optional<AnalysisSettings> CheckedSettings(const AnalyzeCommandOptions& options) {
-  const auto strandWindow = ParseWindow("--strand-window", options.strandWindow);
+  const auto strandWindow = ParseWindow("--strand-window", options.strandWindow,
+                                        "whole numbers from " + std::to_string(kMinStrandWindow) +
+                                            " to " + std::to_string(kMaxStrandWindow));
   if (!strandWindow) return std::nullopt;
   if (!IsStrandWindowAccepted(*strandWindow)) {
     PrintError(kName, kStrandWindowMessage);
     return std::nullopt;
   }
-  const auto hairpinWindow = ParseWindow("--hairpin-window", options.hairpinWindow);
+  const auto hairpinWindow = ParseWindow(
+      "--hairpin-window", options.hairpinWindow,
+      "whole numbers from " + std::to_string(-*strandWindow) + " up, within the sequence's length");
   if (!hairpinWindow) return std::nullopt;
   if (const auto refusal = HairpinWindowRefusal(*strandWindow, *hairpinWindow)) {
     PrintError(kName, *refusal);
@@ -79,6 +91,14 @@ void WritePlotPicture(const std::string& path, const SequenceInput& input,
 int RunAnalyze(const AnalyzeCommandOptions& options) {
   const std::optional<AnalysisSettings> settings = CheckedSettings(options);
   if (!settings) return kExitUsage;
+  std::optional<std::uint64_t> seed;
+  if (options.seeded) {
+    seed = SeedNumber(options.seed);
+    if (!seed) {
+      PrintError(kName, NumberRefusal("--seed", kSeedRange, options.seed));
+      return kExitUsage;
+    }
+  }
 
   SequenceInput input;
   try {
@@ -96,8 +116,7 @@ int RunAnalyze(const AnalyzeCommandOptions& options) {
 
   SequenceAnalysis analysis;
   try {
-    analysis = AnalyzeSequence(input.sequence, *settings, '.',
-                               options.seeded ? std::optional(options.seed) : std::nullopt);
+    analysis = AnalyzeSequence(input.sequence, *settings, '.', seed);
   } catch (const AnalysisSettingsError& error) {
     PrintError(kName, error.what());
     return kExitUsage;
@@ -136,7 +155,9 @@ CommandRunner AddAnalyzeCommand(CLI::App& app) {
   command->add_option("--abundances", options->abundances, "Propensity columns")
       ->transform(CLI::IsMember({"CISA", "ABLA"}, CLI::ignore_case))
       ->capture_default_str();
-  command->add_option("--seed", options->seed, "Seed for a repeatable randomized test")
+  command
+      ->add_option("--seed", options->seed,
+                   "Seed for a repeatable randomized test, 0..18446744073709551615")
       ->each([options](const std::string&) { options->seeded = true; });
   command->add_option("--strand-list", options->strandListPath,
                       "Write the strand list (residues, centre, score) to FILE");

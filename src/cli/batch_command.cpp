@@ -14,7 +14,9 @@
 #include "cli/batch_console.hpp"
 #include "cli/error_output.hpp"
 #include "cli/exit_codes.hpp"
+#include "cli/number_options.hpp"
 #include "cli/subcommands.hpp"
+#include "text/text_ops.hpp"
 
 namespace draveth::cli {
 
@@ -31,13 +33,15 @@ struct BatchCommandOptions {
   std::string source = "genbank";
   std::string maxLength = "4000";
   bool mrs = false;
-  std::uint64_t seed = 0;
+  std::string seed;  // when seeded; otherwise seeded from the clock
+  std::string threads;
   bool seeded = false;
-  int threads = 0;
+  bool threadsGiven = false;  // otherwise all cores
   bool quiet = false;
 };
 
 constexpr char kName[] = "batch";
+constexpr std::int64_t kMostThreads = 4096;
 
 // Ctrl+C (or SIGTERM) cancels the job like the Cancel button; a second one ends the program.
 // Once the job is past its point of no return (the results are complete and being put in
@@ -96,22 +100,48 @@ HeaderStyle HeaderStyleNamed(std::string_view name) {
 }
 
 int RunBatch(const BatchCommandOptions& options) {
+  // The window reads a strand window that is no whole number as 0, which it refuses.
   const std::int32_t w = ReadWholeNumber(options.strandWindow, 0);
   if (!StrandWindowValid(w)) return Refuse(kStrandWindowInvalid);
-  const std::int32_t h = ReadWholeNumber(options.hairpinWindow, 0);
-  if (!HairpinWindowValid(h, w)) return Refuse(kHairpinWindowInvalid);
+  // The window reads a hairpin window that is no whole number as 0, a valid value: here it is
+  // refused instead.
+  const std::optional<std::int32_t> h = ParseWholeNumber(options.hairpinWindow);
+  if (!h) {
+    return Refuse(NumberRefusal("--hairpin-window",
+                                std::to_string(-w) + " to " + std::to_string(w - 3),
+                                options.hairpinWindow));
+  }
+  if (!HairpinWindowValid(*h, w)) return Refuse(kHairpinWindowInvalid);
   const auto limit = LengthLimitFromText(options.maxLength);
   if (!limit) return Refuse(kLengthLimitInvalid);
+  // The window scores nothing for a negative limit; here that is refused like -1.
+  if (*limit < 0) {
+    return Refuse(NumberRefusal("--max-length", "0 (no limit) to 2147483647", options.maxLength));
+  }
+  std::optional<std::uint64_t> seed;
+  if (options.seeded) {
+    seed = SeedNumber(options.seed);
+    if (!seed) return Refuse(NumberRefusal("--seed", kSeedRange, options.seed));
+  }
+  std::int64_t threads = 0;
+  if (options.threadsGiven) {
+    const auto count = WholeNumberIn(options.threads, 1, kMostThreads);
+    if (!count) {
+      return Refuse(
+          NumberRefusal("--threads", "1 to " + std::to_string(kMostThreads), options.threads));
+    }
+    threads = *count;
+  }
 
   auto worker = TGenomeThread::Create();
   worker->setStrandWindow(w);
-  worker->setHairpinWindow(h);
+  worker->setHairpinWindow(*h);
   worker->setUseCISA(options.abundances == "CISA");
   worker->setSequenceListSource(HeaderStyleNamed(options.source));
   worker->setMaxSequenceLength(*limit);
   worker->setPerformMRS(options.mrs);
-  if (options.seeded) worker->setMrsSeed(options.seed);
-  worker->setThreadCount(options.threads);
+  worker->setMrsSeed(seed);
+  worker->setThreadCount(static_cast<int>(threads));
   worker->setLoadFromFile(options.input);
   worker->setSaveToFile(options.output.empty() ? "-" : options.output);
 
@@ -190,14 +220,16 @@ CommandRunner AddBatchCommand(CLI::App& app) {
       ->add_option("--seed", options->seed,
                    "Seed of the MRS test: the same seed gives the same results for any "
                    "--threads (default: seeded from the clock)")
-      ->check(CLI::NonNegativeNumber);
+      ->type_name("S");
   batch
-      ->add_option("--threads", options->threads, "Threads that score records (default: all cores)")
-      ->check(CLI::Range(1, 4096));
+      ->add_option("--threads", options->threads,
+                   "Threads that score records, 1..4096 (default: all cores)")
+      ->type_name("N");
   batch->add_flag("-q,--quiet", options->quiet,
                   "No event log and no progress on standard error (errors are still shown)");
   return [batch, options] {
     options->seeded = batch->count("--seed") > 0;
+    options->threadsGiven = batch->count("--threads") > 0;
     return RunBatch(*options);
   };
 }

@@ -143,9 +143,21 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"StrandWindowSix", "--strand-window 6 FILE", k61, 2, kStrandMessage},
         FailureCase{"StrandWindowTwenty", "--strand-window 20 FILE", k61, 2, kStrandMessage},
         FailureCase{"StrandWindowNotNumber", "--strand-window ten FILE", k61, 2,
-                    "'ten' is not a valid integer value."},
+                    "draveth analyze: --strand-window: 'ten' is not a valid integer value. "
+                    "Accepted: whole numbers from 7 to 19.\n"},
         FailureCase{"HairpinNotNumber", "--hairpin-window 1.5 FILE", k61, 2,
-                    "'1.5' is not a valid integer value."},
+                    "--hairpin-window: '1.5' is not a valid integer value. Accepted: whole "
+                    "numbers from -10 up"},
+        FailureCase{"HairpinEmpty", "--hairpin-window '' FILE", k61, 2,
+                    "--hairpin-window: '' is not a valid integer value."},
+        FailureCase{"StrandBlankAround", "--strand-window ' 9' FILE", k61, 2,
+                    "--strand-window: ' 9' is not a valid integer value."},
+        FailureCase{"SeedNegative", "--seed -1 FILE", k61, 2,
+                    "draveth analyze: --seed: must be a whole number from 0 to "
+                    "18446744073709551615, not '-1'\n"},
+        FailureCase{"SeedBeyond64Bits", "--seed 18446744073709551616 FILE", k61, 2,
+                    "not '18446744073709551616'"},
+        FailureCase{"SeedJunk", "--seed 7x FILE", k61, 2, "not '7x'"},
         FailureCase{"HairpinBelowMinusW", "--hairpin-window=-11 FILE", k61, 2, "-10 or greater"},
         FailureCase{"NegativeHairpinCount", "--strand-window 19 FILE", k61, 2, "L - 3W - H = -1"},
         FailureCase{"UnknownAbundances", "--abundances XYZ FILE", k61, 2, "XYZ"},

@@ -164,6 +164,12 @@ TEST_P(RefusedSettings, ExitWithTwoAndTheMessageAndWriteNothing) {
 const std::string kStrand = "ERROR: Strand window invalid.";
 const std::string kHairpin = "ERROR: Hairpin window invalid.";
 const std::string kLength = "ERROR: Invalid sequence length value. Must be an integer.";
+const std::string kHairpinRange = "--hairpin-window: must be a whole number from -10 to 7, not ";
+const std::string kLengthRange =
+    "--max-length: must be a whole number from 0 (no limit) to 2147483647, not ";
+const std::string kSeedRange =
+    "--seed: must be a whole number from 0 to 18446744073709551615, not ";
+const std::string kThreadsRange = "--threads: must be a whole number from 1 to 4096, not ";
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, RefusedSettings,
@@ -175,7 +181,31 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"HairpinBelowMinusW", "--strand-window 6 --hairpin-window -7", kHairpin},
         RefusedCase{"BothWindowsBad", "--strand-window 30 --hairpin-window 40", kStrand},
         RefusedCase{"LengthNotANumber", "--max-length abc", kLength},
-        RefusedCase{"LengthMinusOne", "--max-length -1", kLength}),
+        RefusedCase{"LengthMinusOne", "--max-length -1", kLength},
+        // What the window would read as a default or score nothing with, refused here.
+        RefusedCase{"HairpinNotANumber", "--hairpin-window abc", kHairpinRange + "'abc'"},
+        RefusedCase{"HairpinFraction", "--hairpin-window 5.5", kHairpinRange + "'5.5'"},
+        RefusedCase{"HairpinEmpty", "--hairpin-window ''", kHairpinRange + "''"},
+        RefusedCase{"HairpinTrailingJunk", "--hairpin-window 5x", kHairpinRange + "'5x'"},
+        RefusedCase{"HairpinBlankAround", "--hairpin-window ' 5'", kHairpinRange + "' 5'"},
+        RefusedCase{"HairpinBeyondInt", "--hairpin-window 4294967301",
+                    kHairpinRange + "'4294967301'"},
+        RefusedCase{"HairpinRangeFollowsW", "--strand-window 6 --hairpin-window x",
+                    "--hairpin-window: must be a whole number from -6 to 3, not 'x'"},
+        RefusedCase{"LengthMinusTwo", "--max-length -2", kLengthRange + "'-2'"},
+        RefusedCase{"SeedBeyond64Bits", "--seed 18446744073709551616",
+                    kSeedRange + "'18446744073709551616'"},
+        RefusedCase{"SeedFarBeyond", "--seed " + std::string(300, '9'),
+                    kSeedRange + "'" + std::string(300, '9') + "'"},
+        RefusedCase{"SeedNegative", "--seed -1", kSeedRange + "'-1'"},
+        RefusedCase{"SeedFraction", "--seed 1.5", kSeedRange + "'1.5'"},
+        RefusedCase{"SeedEmpty", "--seed ''", kSeedRange + "''"},
+        RefusedCase{"ThreadsZero", "--threads 0", kThreadsRange + "'0'"},
+        RefusedCase{"ThreadsTooMany", "--threads 4097", kThreadsRange + "'4097'"},
+        RefusedCase{"ThreadsWord", "--threads two", kThreadsRange + "'two'"},
+        RefusedCase{"ThreadsExponent", "--threads 1e2", kThreadsRange + "'1e2'"},
+        RefusedCase{"ThreadsHuge", "--threads 99999999999999999999999",
+                    kThreadsRange + "'99999999999999999999999'"}),
     [](const auto& info) { return info.param.name; });
 
 // The bundled UniProt excerpt that a newcomer's first run scores: every record has its
@@ -199,8 +229,7 @@ TEST_F(CliBatchTest, UniProtExampleFillsEveryColumn) {
 
 TEST_F(CliBatchTest, UsageErrorsExitWithTwo) {
   const std::string input = Quote((kData / "batch_tmb_mixed.fasta").string());
-  for (const std::string args :
-       {"--abundances XYZ", "--source embl", "--threads 0", "--seed -4", "--no-such-option", ""}) {
+  for (const std::string args : {"--abundances XYZ", "--source embl", "--no-such-option", ""}) {
     SCOPED_TRACE(args);
     const RunResult r = Run(args + (args.empty() ? "" : " " + input));
     EXPECT_EQ(r.exitCode, 2);
@@ -213,7 +242,8 @@ TEST_F(CliBatchTest, AcceptedEdgeSettingsRun) {
   const std::string input = Quote((kData / "batch_tmb_mixed.fasta").string());
   for (const std::string args :
        {"--strand-window 6 --hairpin-window -6", "--strand-window 20 --hairpin-window 17",
-        "--max-length 0", "--hairpin-window ab", "--max-length -5"}) {
+        "--max-length 0", "--max-length 2147483647", "--hairpin-window +5",
+        "--mrs --seed 18446744073709551615", "--mrs --seed 0", "--threads 1"}) {
     SCOPED_TRACE(args);
     const RunResult r = Run("-q " + args + " " + input);
     EXPECT_EQ(r.exitCode, 0) << r.err;
