@@ -108,11 +108,15 @@ void TGenomeThread::Execute() {
   try {
     const std::unique_ptr<RecordReader> reader = OpenInput();
     if (Terminated()) return;
-    results = std::make_unique<ResultsFile>(FOutputFileName);
+    // A cancel also ends a wait for a reader of a pipe, or for room in it.
+    results = std::make_unique<ResultsFile>(FOutputFileName, [this] { return Terminated(); });
     ReportStart();
     ShowProgressNow(*reader);
     results->WriteLine(FPerformMRS ? kResultsHeaderMrs : kResultsHeader);
     ScoreAllRecords(*reader, *results);
+    // Every row of a stream is out before the point of no return, which a cancel cannot pass:
+    // a reader that stops reading cannot hold the job there.
+    results->FlushStream();
     if (!PassPointOfNoReturn()) {
       // Cancelled: the temporary file goes with `results`, the target keeps its contents.
       FRowsSent = results->IsStream() && results->LinesSent() > 0 ? results->LinesSent() - 1 : 0;
@@ -146,7 +150,8 @@ std::unique_ptr<RecordReader> TGenomeThread::OpenInput() {
   auto reader =
       std::make_unique<RecordReader>(FInputFileName, threads, [this] { return Terminated(); });
   if (FPerformMRS && reader->IsRegularFile()) {
-    FGeneTotal = ClampedCount(CountRecordsInFile(FInputFileName, threads));
+    FGeneTotal =
+        ClampedCount(CountRecordsInFile(FInputFileName, threads, [this] { return Terminated(); }));
     FGeneTotalKnown = true;
   }
   return reader;
@@ -160,6 +165,7 @@ void TGenomeThread::ScoreAllRecords(RecordReader& reader, ResultsFile& results) 
   settings.headerStyle = FSeqSource;
   settings.maxLength = FMaxSeqLength;
   settings.mrsSeed = FMrsSeed;
+  settings.cancelled = [this] { return Terminated(); };
   const std::size_t workPerByte = FPerformMRS ? 101 : 1;
 
   std::int64_t next = 0;

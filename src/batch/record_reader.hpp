@@ -19,8 +19,9 @@ namespace draveth {
 class RecordReader {
  public:
   // Opens the file `path` ("-" is standard input); `threads` decompress BGZF; `cancelled`
-  // lets a cancel end the wait for a stream's data (see InputSource). Throws TextFileError
-  // naming the file.
+  // lets a cancel end the wait for a stream's data (see InputSource) and ends the records
+  // between blocks (a cancel while a huge record is read). Throws TextFileError naming the
+  // file.
   RecordReader(const std::string& path, int threads, ReadCancelled cancelled = {});
   // Reads `lines` (without line breaks).
   explicit RecordReader(std::vector<std::string> lines);
@@ -42,6 +43,7 @@ class RecordReader {
  private:
   void ReadMore();
 
+  ReadCancelled cancelled_;
   std::unique_ptr<BlockReader> blocks_;
   std::vector<std::string> lines_;
   std::size_t nextLine_ = 0;
@@ -50,8 +52,10 @@ class RecordReader {
   bool ended_ = false;
 };
 
-// The number of records the splitting rule makes of a file (at least 1), read once through.
-// Throws TextFileError as RecordReader does.
-std::int64_t CountRecordsInFile(const std::string& path, int threads);
+// The number of records the splitting rule makes of a file (at least 1), read once through;
+// a cancel (asked between blocks) ends the count early. Throws TextFileError as RecordReader
+// does.
+std::int64_t CountRecordsInFile(const std::string& path, int threads,
+                                const ReadCancelled& cancelled = {});
 
 }  // namespace draveth

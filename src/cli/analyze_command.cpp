@@ -2,12 +2,16 @@
 // to standard output ("." as decimal separator, UTF-8); the descriptor, the cleaned length and
 // every error go to standard error.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/error_output.hpp"
 #include "cli/exit_codes.hpp"
@@ -19,6 +23,7 @@
 #include "single/plots/score_plots.hpp"
 #include "single/sequence_analysis.hpp"
 #include "single/sequence_input.hpp"
+#include "text/results_file.hpp"
 #include "text/text_file.hpp"
 #include "text/text_ops.hpp"
 
@@ -78,14 +83,92 @@ std::string InputName(const std::string& input) {
   return input == "-" ? std::string("standard input") : "'" + input + "'";
 }
 
-// The window's composite of both score plots. Drawing text needs a QGuiApplication, created
-// only here and on the offscreen platform unless one is named, so no display is needed.
-void WritePlotPicture(const std::string& path, const SequenceInput& input,
-                      const SequenceAnalysis& analysis) {
+// The window's composite of both score plots as the file's bytes. Drawing text needs a
+// QGuiApplication, created only here and on the offscreen platform unless one is named, so no
+// display is needed. Throws TextFileError when the picture cannot be encoded.
+std::string PlotPictureBytes(const std::string& path, const SequenceInput& input,
+                             const SequenceAnalysis& analysis) {
   const plots::OffscreenGui gui;
-  plots::WritePlotFile(
-      path, plots::RenderAnalysisComposite(static_cast<int>(input.length), analysis.strandPoints,
-                                           analysis.hairpinPoints, analysis.barrelScore, '.'));
+  const QByteArray bytes = plots::EncodePlotFile(
+      plots::RenderAnalysisComposite(static_cast<int>(input.length), analysis.strandPoints,
+                                     analysis.hairpinPoints, analysis.barrelScore, '.'),
+      *plots::PlotFileTypeOf(path));
+  if (bytes.isEmpty()) throw TextFileError(path, "the picture could not be encoded", true);
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// Ctrl+C or SIGTERM cancels the run: the handler only records the signal (a second one ends
+// the program at once). Waits for input or for a pipe's reader ask for it in short steps; the
+// analysis itself takes well under a second and is not interrupted.
+std::atomic<int> gCancelSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void OnAnalyzeSignal(int signal) {
+  int none = 0;
+  if (!gCancelSignal.compare_exchange_strong(none, signal)) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+}
+
+bool CancelRequested() {
+  return gCancelSignal.load() != 0;
+}
+
+class CancelSignals {
+ public:
+  CancelSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnAnalyzeSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &previousInt_);
+    sigaction(SIGTERM, &action, &previousTerm_);
+  }
+  ~CancelSignals() {
+    sigaction(SIGINT, &previousInt_, nullptr);
+    sigaction(SIGTERM, &previousTerm_, nullptr);
+  }
+  CancelSignals(const CancelSignals&) = delete;
+  CancelSignals& operator=(const CancelSignals&) = delete;
+
+ private:
+  struct sigaction previousInt_ {};
+  struct sigaction previousTerm_ {};
+};
+
+int Cancelled() {
+  PrintError(kName, "cancelled, nothing written");
+  return ExitCodeForCancel(gCancelSignal.load());
+}
+
+// All outputs or none: every file is written in full into its temporary before any is put in
+// place, so a failure (a picture that cannot be written, a full disk) leaves no list behind
+// and every earlier file as it was. Streams go first, as what went into a pipe cannot be taken
+// back, while putting a complete file in place rarely fails.
+void WriteOutputs(const AnalyzeCommandOptions& options, const SequenceInput& input,
+                  const SequenceAnalysis& analysis) {
+  const std::string plotBytes = options.plotPath.empty()
+                                    ? std::string()
+                                    : PlotPictureBytes(options.plotPath, input, analysis);
+  std::vector<std::unique_ptr<ResultsFile>> files;
+  auto open = [&files](const std::string& path) -> ResultsFile& {
+    files.push_back(std::make_unique<ResultsFile>(path, CancelRequested));
+    return *files.back();
+  };
+  if (!options.strandListPath.empty()) {
+    ResultsFile& file = open(options.strandListPath);
+    for (const std::string& line : analysis.strandList) file.WriteLine(line);
+  }
+  if (!options.hairpinListPath.empty()) {
+    ResultsFile& file = open(options.hairpinListPath);
+    for (const std::string& line : analysis.hairpinList) file.WriteLine(line);
+  }
+  if (!options.plotPath.empty()) open(options.plotPath).Write(plotBytes);
+  std::stable_partition(files.begin(), files.end(),
+                        [](const std::unique_ptr<ResultsFile>& file) { return file->IsStream(); });
+  if (CancelRequested()) throw OperationCancelled();
+  for (const std::unique_ptr<ResultsFile>& file : files) file->Commit();
 }
 
 int RunAnalyze(const AnalyzeCommandOptions& options) {
@@ -100,10 +183,14 @@ int RunAnalyze(const AnalyzeCommandOptions& options) {
     }
   }
 
+  const CancelSignals cancelSignals;
   SequenceInput input;
   try {
-    input = PrepareSequenceInput(JoinInputLines(ReadTextLines(options.input)));
+    std::vector<std::string> lines = ReadTextLines(options.input, CancelRequested);
+    if (CancelRequested()) return Cancelled();
+    input = PrepareSequenceInput(JoinInputLines(lines));
   } catch (const TextFileError& error) {
+    if (CancelRequested()) return Cancelled();
     PrintError(kName, error.what());
     return kExitFailed;
   }
@@ -121,16 +208,13 @@ int RunAnalyze(const AnalyzeCommandOptions& options) {
     PrintError(kName, error.what());
     return kExitUsage;
   }
+  if (CancelRequested()) return Cancelled();
 
   // Files first, so that a failed write leaves standard output empty.
   try {
-    if (!options.strandListPath.empty()) {
-      WriteTextLines(options.strandListPath, analysis.strandList);
-    }
-    if (!options.hairpinListPath.empty()) {
-      WriteTextLines(options.hairpinListPath, analysis.hairpinList);
-    }
-    if (!options.plotPath.empty()) WritePlotPicture(options.plotPath, input, analysis);
+    WriteOutputs(options, input, analysis);
+  } catch (const OperationCancelled&) {
+    return Cancelled();
   } catch (const TextFileError& error) {
     PrintError(kName, error.what());
     return kExitFailed;

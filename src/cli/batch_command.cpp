@@ -45,9 +45,14 @@ constexpr std::int64_t kMostThreads = 4096;
 
 // Ctrl+C (or SIGTERM) cancels the job like the Cancel button; a second one ends the program.
 // Once the job is past its point of no return (the results are complete and being put in
-// place), a cancel is refused with a note and the job completes.
+// place), a cancel is refused with a note and the job completes. The handler only sets the
+// job's flag: every wait of the job (for input, for a pipe's reader or room in it, between
+// blocks of a huge record, between shuffles) asks that flag in short steps.
 std::atomic<TGenomeThread*> gInterruptTarget{nullptr};
 static_assert(std::atomic<TGenomeThread*>::is_always_lock_free);
+// The signal that cancelled the job, for the exit code.
+std::atomic<int> gCancelSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnInterrupt(int signal) {
   TGenomeThread* worker = gInterruptTarget.load();
@@ -56,7 +61,9 @@ extern "C" void OnInterrupt(int signal) {
     std::raise(signal);
     return;
   }
-  if (!worker->Terminate()) {
+  if (worker->Terminate()) {
+    gCancelSignal.store(signal);
+  } else {
     static constexpr char kTooLate[] =
         "draveth batch: too late to cancel, the complete results are being saved\n";
     (void)!::write(STDERR_FILENO, kTooLate, sizeof kTooLate - 1);
@@ -168,7 +175,8 @@ int RunBatch(const BatchCommandOptions& options) {
     } else {
       PrintError(kName, "cancelled, no results written");
     }
-    return kExitCancelled;
+    const int signal = gCancelSignal.load();
+    return signal != 0 ? ExitCodeForCancel(signal) : kExitInterrupted;
   }
   if (console.failed() || !console.completed()) return kExitFailed;
   return kExitDone;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,14 @@ struct MrsOptions {
   std::optional<std::uint64_t> seed;  // absent: every shuffle seeds from the clock
   std::uint64_t stream = 0;           // with a seed: e.g. the record number
   bool parallel = true;               // spread the shuffles over cores
+  // Asked before each shuffle (from any thread); true stops the test with MrsCancelled.
+  std::function<bool()> cancelled;
+};
+
+// The test was stopped by MrsOptions::cancelled; it has no result.
+class MrsCancelled : public std::runtime_error {
+ public:
+  MrsCancelled() : std::runtime_error("randomized test cancelled") {}
 };
 
 struct MrsResult {
@@ -57,7 +67,8 @@ MrsResult SummarizeMrsSeries(std::span<const long double> series, ZMode zMode);
 
 // Scores N shuffled copies of `sequence` and summarizes them with the observed score.
 // The result does not depend on how the shuffles are spread over threads.
-// Throws as ScoreSequence does (only where scoring `sequence` itself would throw).
+// Throws as ScoreSequence does (only where scoring `sequence` itself would throw), and
+// MrsCancelled on a cancel.
 MrsResult RunMrsTest(std::string_view sequence, long double observed,
                      const ScoringSettings& settings, const MrsOptions& options);
 

@@ -42,6 +42,8 @@ class DravethProcess {
   // True while the program runs (it has not been waited for).
   bool Running();
   void Signal(int signalNumber) const;
+  // The process's id, to look at it under /proc.
+  pid_t pid() const noexcept { return pid_; }
   // Waits for the end and returns the exit code and the captured output.
   ProgramRun Wait();
 
