@@ -226,9 +226,12 @@ void TGenomeThread::ScoreAllRecords(RecordReader& reader, ResultsFile& results) 
     results.FlushStream();
   };
 
-  // A few items per thread in flight keep every core busy while bounding the memory.
+  // A few items per thread in flight keep every core busy while bounding the memory. More
+  // threads than the machine offers would gain nothing, and oneTBB would warn on standard
+  // error about the workers it cannot add: the arena is capped there (the rows are the same
+  // for any thread count).
   const auto tokens = static_cast<std::size_t>(threads) * 4;
-  tbb::task_arena arena(threads);
+  tbb::task_arena arena(std::min(threads, tbb::info::default_concurrency()));
   arena.execute([&] {
     tbb::parallel_pipeline(
         tokens, tbb::make_filter<void, RecordChunk>(tbb::filter_mode::serial_in_order, take) &

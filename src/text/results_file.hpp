@@ -16,7 +16,10 @@
 // A target that exists and is not a regular file (a terminal, a pipe, /dev/null, a device)
 // is written in place as a stream, as lines arrive; "-" and any name of the file that is
 // standard output (/dev/stdout, /proc/self/fd/1) write to standard output. Every write and
-// the final close are checked; a short write (a full disk) is an error.
+// the final close are checked; a short write (a full disk) is an error. A pipe whose reader
+// has gone (`| head`) is the exception: the write raises SIGPIPE, which ends the program
+// quietly as Unix tools end (the shell reports 141); only a program that ignores SIGPIPE sees
+// EPIPE, and then as an error naming the file.
 //
 // Text: every line is followed by CR LF, the bytes are written as given (UTF-8).
 #pragma once

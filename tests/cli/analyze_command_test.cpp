@@ -115,6 +115,27 @@ TEST_F(AnalyzeCommand, WritesBothListsWithCrLf) {
   EXPECT_EQ(hairpin[0], "18\t11.50");
 }
 
+// All outputs or none: a picture that cannot be written leaves no new list behind and an
+// earlier list as it was, whether the picture fails at its folder or at its device.
+TEST_F(AnalyzeCommand, FailingPlotLeavesNoListBehind) {
+  std::filesystem::create_symlink("/dev/full", Path("full.bmp"));  // written in place, a device
+  for (const std::string plot : {"missing/plots.bmp", "full.bmp"}) {
+    SCOPED_TRACE(plot);
+    Write("strand.txt", "earlier list");
+    std::filesystem::remove(Path("hairpin.txt"));
+    const RunResult run = Analyze("--strand-list strand.txt --hairpin-list hairpin.txt --plot '" +
+                                  plot + "' '" + kExample + "'");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("cannot write '" + plot + "'"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadBytes(Path("strand.txt")), "earlier list");
+    EXPECT_FALSE(std::filesystem::exists(Path("hairpin.txt")));
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      EXPECT_EQ(entry.path().filename().string().find("incomplete"), std::string::npos);
+    }
+  }
+}
+
 struct FailureCase {
   const char* name;
   std::string args;      // after "analyze"; FILE stands for a fixture file in the folder

@@ -579,3 +579,47 @@ TEST_F(CliBatchTest, PipedStandardInputIsRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// More threads than cores are capped quietly: standard error stays clean (oneTBB would warn
+// about workers it cannot add) and the rows are the fixture's, also with a seeded MRS test.
+TEST_F(CliBatchTest, ThreadsAboveTheCoresKeepStandardErrorClean) {
+  const std::string input = Quote((kData / "batch_tmb_mixed.fasta").string());
+  for (const auto& [args, expected] :
+       {std::pair<std::string, std::string>{"-q --threads 4096", "batch_tmb_mixed.csv"},
+        {"-q --mrs --seed 7 --threads 4096", "batch_tmb_mixed_mrs_seed7.csv"}}) {
+    SCOPED_TRACE(args);
+    const RunResult r = Run(args + " " + input);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, ReadBytes(kData / expected));
+  }
+}
+
+// A reader that goes away (`| head`) ends the job at its next write by SIGPIPE, quietly, as
+// Unix tools end.
+TEST_F(CliBatchTest, ClosedOutputPipeEndsQuietlyBySigpipe) {
+  const fs::path big = dir_ / "many.fasta";
+  {
+    std::ofstream input(big, std::ios::binary);
+    for (int i = 0; i < 20000; ++i) input << ">r" << i << '\n' << Example100() << '\n';
+  }
+  const fs::path fifo = dir_ / "rows.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  DravethCall call;
+  call.args = {"batch", "-q", big.string()};
+  call.folder = dir_;
+  call.stdoutTarget = fifo.string();
+  DravethProcess job(call);
+  const int reader = ::open(fifo.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  char first[100];
+  ASSERT_GT(::read(reader, first, sizeof first), 0);
+  ::close(reader);
+  const RunResult r = job.Wait();
+  EXPECT_EQ(r.endSignal, SIGPIPE);
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace

@@ -16,6 +16,7 @@ namespace draveth::test_files {
 
 struct ProgramRun {
   int exitCode = -1;  // -1 when the program did not exit normally (a signal)
+  int endSignal = 0;  // the signal that ended the program, or 0
   std::string out;    // "" when standard output went to `stdoutTarget`
   std::string err;
 };
