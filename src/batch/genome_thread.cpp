@@ -111,7 +111,9 @@ void TGenomeThread::Execute() {
     // A cancel also ends a wait for a reader of a pipe, or for room in it.
     results = std::make_unique<ResultsFile>(FOutputFileName, [this] { return Terminated(); });
     ReportStart();
-    ShowProgressNow(*reader);
+    // Before the first record the bar starts empty, even when a compressed file has already
+    // been read ahead (its stored bytes would show a bar that is full before any record).
+    ShowProgressNow(*reader, true);
     results->WriteLine(FPerformMRS ? kResultsHeaderMrs : kResultsHeader);
     ScoreAllRecords(*reader, *results);
     // Every row of a stream is out before the point of no return, which a cancel cannot pass:
@@ -261,10 +263,10 @@ void TGenomeThread::OnRowDone(std::int64_t index, const std::string& note,
   }
 }
 
-void TGenomeThread::ShowProgressNow(const RecordReader& reader) {
+void TGenomeThread::ShowProgressNow(const RecordReader& reader, bool atStart) {
   BatchProgress progress;
   progress.recordsDone = FGeneTotalKnown ? std::min(FGeneCounted, FGeneTotal) : FGeneCounted;
-  progress.bytesRead = reader.BytesRead();
+  progress.bytesRead = atStart ? 0 : reader.BytesRead();
   progress.bytesTotal = reader.Size();
   Report([&progress](BatchJobOwner& ops) { ops.ShowProgress(progress); });
 }

@@ -498,35 +498,43 @@ TEST_F(CliBatchTest, InterruptAfterRowsWentIntoAPipeSaysHowMany) {
 }
 
 // On a terminal the progress bar shows its first state at once, an empty bar, and then counts
-// the input's bytes against the file's size.
+// the input's bytes against the file's size; also for a compressed file, which may be read
+// ahead before the first record.
 TEST_F(CliBatchTest, ProgressBarOnATerminalStartsEmptyAndCountsBytes) {
-  const std::string input = (kData / "batch_tmb_mixed.fasta").string();
-  const std::string out = (dir_ / "out.csv").string();
-  int terminal = -1;
-  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(126);
-    ::execl(DRAVETH_BINARY, DRAVETH_BINARY, "batch", input.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
+  const fs::path plain = kData / "batch_tmb_mixed.fasta";
+  const fs::path gzip = dir_ / "mixed.fasta.gz";
+  WriteGzip(gzip, ReadBytes(plain));
+  for (const fs::path& path : {plain, gzip}) {
+    SCOPED_TRACE(path.string());
+    const std::string input = path.string();
+    const std::string out = (dir_ / "out.csv").string();
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(126);
+      ::execl(DRAVETH_BINARY, DRAVETH_BINARY, "batch", input.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) {
+      shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(terminal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::size_t empty = shown.find("[>" + std::string(29, ' ') + "]   0%  0 records");
+    const std::size_t full = shown.find("[" + std::string(30, '=') + "] 100%  3 records");
+    EXPECT_NE(empty, std::string::npos) << shown;
+    EXPECT_NE(full, std::string::npos) << shown;
+    EXPECT_LT(empty, full);
+    EXPECT_EQ(shown.find("100%  0 records"), std::string::npos) << shown;
+    EXPECT_EQ(ReadBytes(out), ReadBytes(kData / "batch_tmb_mixed.csv"));
   }
-  std::string shown;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) {
-    shown.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(terminal);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::size_t empty = shown.find("[>" + std::string(29, ' ') + "]   0%  0 records");
-  const std::size_t full = shown.find("[" + std::string(30, '=') + "] 100%  3 records");
-  EXPECT_NE(empty, std::string::npos) << shown;
-  EXPECT_NE(full, std::string::npos) << shown;
-  EXPECT_LT(empty, full);
-  EXPECT_EQ(ReadBytes(out), ReadBytes(kData / "batch_tmb_mixed.csv"));
 }
 
 // A job waiting for more of its input (a pipe that stays open) still obeys Ctrl+C at once.
