@@ -167,7 +167,7 @@ void TGenomeThread::ScoreAllRecords(RecordReader& reader, ResultsFile& results) 
   settings.headerStyle = FSeqSource;
   settings.maxLength = FMaxSeqLength;
   settings.mrsSeed = FMrsSeed;
-  settings.cancelled = [this] { return Terminated(); };
+  settings.scoring.cancelled = [this] { return Terminated(); };
   const std::size_t workPerByte = FPerformMRS ? 101 : 1;
 
   std::int64_t next = 0;

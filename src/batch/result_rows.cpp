@@ -66,7 +66,6 @@ std::string ScoreRecord(std::string_view sequence, const RecordScoring& settings
   MrsOptions options;
   options.seed = settings.mrsSeed;
   options.stream = recordNumber;
-  options.cancelled = settings.cancelled;
   return MrsScorePart(score, RunMrsTest(sequence, score, settings.scoring, options), length);
 }
 
@@ -101,7 +100,7 @@ RecordRow BuildRow(std::uint64_t recordNumber, std::string& record, const Record
     result.note = NoteForShortRecord(recordNumber, record.size(), settings.scoring);
   } catch (const std::bad_alloc&) {
     throw;  // fails the job (BuildRecordRow)
-  } catch (const MrsCancelled&) {
+  } catch (const ScoringCancelled&) {
     throw;  // the job is cancelled: no row at all
   } catch (const std::exception& error) {
     result.row += DefaultScorePart(record.size(), settings.performMrs);

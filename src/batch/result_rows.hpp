@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,7 +28,6 @@ struct RecordScoring {
   HeaderStyle headerStyle = HeaderStyle::GenBank;  // how Organism and Name are read
   std::int32_t maxLength = 4000;                   // longest sequence scored (inclusive)
   std::optional<std::uint64_t> mrsSeed;            // absent: clock-seeded shuffles
-  std::function<bool()> cancelled;                 // asked between shuffles; see MrsCancelled
 };
 
 // Columns 5 to 9 of a record that is not scored: "0.046 (0),L" or, with the randomized

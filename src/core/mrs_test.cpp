@@ -109,7 +109,7 @@ MrsResult RunMrsTest(std::string_view sequence, long double observed,
   auto scoreRange = [&](std::size_t begin, std::size_t end) {
     ShuffleScratch& local = scratch.local();
     for (std::size_t i = begin; i < end; ++i) {
-      if (options.cancelled && options.cancelled()) throw MrsCancelled();
+      if (settings.cancelled && settings.cancelled()) throw ScoringCancelled();
       RandomSource random = ShuffleRandom(options, i);
       ShuffleRows(rows, local.shuffled, local.freeSlots, random);
       series[i + 1] = local.scorer.Score(local.shuffled, options.roundScores);

@@ -36,14 +36,6 @@ struct MrsOptions {
   std::optional<std::uint64_t> seed;  // absent: every shuffle seeds from the clock
   std::uint64_t stream = 0;           // with a seed: e.g. the record number
   bool parallel = true;               // spread the shuffles over cores
-  // Asked before each shuffle (from any thread); true stops the test with MrsCancelled.
-  std::function<bool()> cancelled;
-};
-
-// The test was stopped by MrsOptions::cancelled; it has no result.
-class MrsCancelled : public std::runtime_error {
- public:
-  MrsCancelled() : std::runtime_error("randomized test cancelled") {}
 };
 
 struct MrsResult {
@@ -68,7 +60,7 @@ MrsResult SummarizeMrsSeries(std::span<const long double> series, ZMode zMode);
 // Scores N shuffled copies of `sequence` and summarizes them with the observed score.
 // The result does not depend on how the shuffles are spread over threads.
 // Throws as ScoreSequence does (only where scoring `sequence` itself would throw), and
-// MrsCancelled on a cancel.
+// ScoringCancelled on a cancel (asked before each shuffle).
 MrsResult RunMrsTest(std::string_view sequence, long double observed,
                      const ScoringSettings& settings, const MrsOptions& options);
 
