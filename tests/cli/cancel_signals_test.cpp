@@ -119,6 +119,12 @@ class CancelSignals : public ::testing::TestWithParam<CancelCase> {
 
 TEST_P(CancelSignals, EndWithTheShellsCodeAndWriteNothing) {
   const CancelCase& c = GetParam();
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer runs a signal handler only once the receiving thread enters a call it
+  // intercepts. Here the main thread sleeps inside oneTBB (not instrumented) while a worker
+  // waits for room in the pipe, so the handler would never run in that build.
+  if (c.state == State::kOutputPipeFull) GTEST_SKIP() << "signal handlers deferred by tsan";
+#endif
   const fs::path fifo = dir_ / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   fs::path input = dir_ / "in.fasta";
