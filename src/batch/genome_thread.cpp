@@ -110,11 +110,17 @@ void TGenomeThread::Execute() {
   try {
     const std::unique_ptr<RecordReader> reader = OpenInput();
     if (Terminated()) return;
-    results = std::make_unique<ResultsFile>(FOutputFileName);
+    // A cancel also ends a wait for a reader of a pipe, or for room in it.
+    results = std::make_unique<ResultsFile>(FOutputFileName, [this] { return Terminated(); });
     ReportStart();
-    ShowProgressNow(*reader);
+    // Before the first record the bar starts empty, even when a compressed file has already
+    // been read ahead (its stored bytes would show a bar that is full before any record).
+    ShowProgressNow(*reader, true);
     results->WriteLine(FPerformMRS ? kResultsHeaderMrs : kResultsHeader);
     ScoreAllRecords(*reader, *results);
+    // Every row of a stream is out before the point of no return, which a cancel cannot pass:
+    // a reader that stops reading cannot hold the job there.
+    results->FlushStream();
     if (!PassPointOfNoReturn()) {
       // Cancelled: the temporary file goes with `results`, the target keeps its contents.
       FRowsSent = results->IsStream() && results->LinesSent() > 0 ? results->LinesSent() - 1 : 0;
@@ -154,7 +160,8 @@ std::unique_ptr<RecordReader> TGenomeThread::OpenInput() {
   auto reader =
       std::make_unique<RecordReader>(FInputFileName, threads, [this] { return Terminated(); });
   if (FPerformMRS && reader->IsRegularFile()) {
-    FGeneTotal = ClampedCount(CountRecordsInFile(FInputFileName, threads));
+    FGeneTotal =
+        ClampedCount(CountRecordsInFile(FInputFileName, threads, [this] { return Terminated(); }));
     FGeneTotalKnown = true;
   }
   return reader;
@@ -168,6 +175,7 @@ void TGenomeThread::ScoreAllRecords(RecordReader& reader, ResultsFile& results) 
   settings.headerStyle = FSeqSource;
   settings.maxLength = FMaxSeqLength;
   settings.mrsSeed = FMrsSeed;
+  settings.scoring.cancelled = [this] { return Terminated(); };
   const std::size_t workPerByte = FPerformMRS ? 101 : 1;
   // Records before this part in the whole input.
   const std::int64_t firstNumber = FPart ? FPart->headerLinesBefore : 0;
@@ -230,9 +238,12 @@ void TGenomeThread::ScoreAllRecords(RecordReader& reader, ResultsFile& results) 
     results.FlushStream();
   };
 
-  // A few items per thread in flight keep every core busy while bounding the memory.
+  // A few items per thread in flight keep every core busy while bounding the memory. More
+  // threads than the machine offers would gain nothing, and oneTBB would warn on standard
+  // error about the workers it cannot add: the arena is capped there (the rows are the same
+  // for any thread count).
   const auto tokens = static_cast<std::size_t>(threads) * 4;
-  tbb::task_arena arena(threads);
+  tbb::task_arena arena(std::min(threads, tbb::info::default_concurrency()));
   arena.execute([&] {
     tbb::parallel_pipeline(
         tokens, tbb::make_filter<void, RecordChunk>(tbb::filter_mode::serial_in_order, take) &
@@ -262,10 +273,10 @@ void TGenomeThread::OnRowDone(std::int64_t index, const std::string& note,
   }
 }
 
-void TGenomeThread::ShowProgressNow(const RecordReader& reader) {
+void TGenomeThread::ShowProgressNow(const RecordReader& reader, bool atStart) {
   BatchProgress progress;
   progress.recordsDone = FGeneTotalKnown ? std::min(FGeneCounted, FGeneTotal) : FGeneCounted;
-  progress.bytesRead = reader.BytesRead();
+  progress.bytesRead = atStart ? 0 : reader.BytesRead();
   progress.bytesTotal = reader.Size();
   if (FGeneTotalKnown) progress.recordsTotal = FGeneTotal;
   Report([&progress](BatchJobOwner& ops) { ops.ShowProgress(progress); });

@@ -234,7 +234,8 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   std::unique_ptr<class RecordReader> OpenInput();
   void ScoreAllRecords(RecordReader& reader, class ResultsFile& results);
   void OnRowDone(std::int64_t index, const std::string& note, const RecordReader& reader);
-  void ShowProgressNow(const RecordReader& reader);
+  // `atStart`: before the first record, shown as nothing read yet.
+  void ShowProgressNow(const RecordReader& reader, bool atStart = false);
   // Running -> committing, unless a cancel came first. True when the job goes on.
   bool PassPointOfNoReturn() noexcept {
     int state = kRunning;

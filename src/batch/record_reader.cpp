@@ -14,7 +14,8 @@ constexpr std::size_t kLinesPerStep = 4096;
 }  // namespace
 
 RecordReader::RecordReader(const std::string& path, int threads, ReadCancelled cancelled)
-    : blocks_(std::make_unique<BlockReader>(path, threads, std::move(cancelled))),
+    : cancelled_(cancelled),
+      blocks_(std::make_unique<BlockReader>(path, threads, std::move(cancelled))),
       decoder_([this](std::string_view line) { cutter_.AddLine(line); }) {}
 
 RecordReader::RecordReader(const std::string& path, int threads, const Part& part,
@@ -36,6 +37,7 @@ RecordReader::RecordReader(std::vector<std::string> lines)
 bool RecordReader::Next(std::string& record) {
   while (!cutter_.TakeRecord(record)) {
     if (ended_) return false;
+    if (cancelled_ && cancelled_()) return false;
     ReadMore();
   }
   return true;
@@ -96,7 +98,8 @@ bool RecordReader::IsRegularFile() const noexcept {
   return blocks_ && blocks_->source().IsRegularFile();
 }
 
-std::int64_t CountRecordsInFile(const std::string& path, int threads) {
+std::int64_t CountRecordsInFile(const std::string& path, int threads,
+                                const ReadCancelled& cancelled) {
   BlockReader blocks(path, threads);
   std::int64_t headerLines = 0;
   LineDecoder decoder([&headerLines](std::string_view line) {
@@ -104,6 +107,7 @@ std::int64_t CountRecordsInFile(const std::string& path, int threads) {
   });
   try {
     for (std::string_view block = blocks.Next(); !block.empty(); block = blocks.Next()) {
+      if (cancelled && cancelled()) break;
       decoder.Feed(block);
     }
     decoder.Finish();

@@ -27,8 +27,9 @@ struct RecordReaderPart {
 class RecordReader {
  public:
   // Opens the file `path` ("-" is standard input); `threads` decompress BGZF; `cancelled`
-  // lets a cancel end the wait for a stream's data (see InputSource). Throws TextFileError
-  // naming the file.
+  // lets a cancel end the wait for a stream's data (see InputSource) and ends the records
+  // between blocks (a cancel while a huge record is read). Throws TextFileError naming the
+  // file.
   RecordReader(const std::string& path, int threads, ReadCancelled cancelled = {});
   // Reads only the records of one part of the file `path` (a regular file, plain or BGZF):
   // those that start in [start, the first record start at or after `endTarget`), see
@@ -60,6 +61,7 @@ class RecordReader {
   void ReadMore();
   void FeedPart(std::string_view block);
 
+  ReadCancelled cancelled_;
   std::unique_ptr<BlockReader> blocks_;
   std::vector<std::string> lines_;
   std::size_t nextLine_ = 0;
@@ -70,8 +72,10 @@ class RecordReader {
   bool partStartsInside_ = false;
 };
 
-// The number of records the splitting rule makes of a file (at least 1), read once through.
-// Throws TextFileError as RecordReader does.
-std::int64_t CountRecordsInFile(const std::string& path, int threads);
+// The number of records the splitting rule makes of a file (at least 1), read once through;
+// a cancel (asked between blocks) ends the count early. Throws TextFileError as RecordReader
+// does.
+std::int64_t CountRecordsInFile(const std::string& path, int threads,
+                                const ReadCancelled& cancelled = {});
 
 }  // namespace draveth

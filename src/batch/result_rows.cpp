@@ -100,6 +100,8 @@ RecordRow BuildRow(std::uint64_t recordNumber, std::string& record, const Record
     result.note = NoteForShortRecord(recordNumber, record.size(), settings.scoring);
   } catch (const std::bad_alloc&) {
     throw;  // fails the job (BuildRecordRow)
+  } catch (const ScoringCancelled&) {
+    throw;  // the job is cancelled: no row at all
   } catch (const std::exception& error) {
     result.row += DefaultScorePart(record.size(), settings.performMrs);
     result.note = "Record " + std::to_string(recordNumber) + " not scored: " + error.what();

@@ -2,22 +2,29 @@
 // to standard output ("." as decimal separator, UTF-8); the descriptor, the cleaned length and
 // every error go to standard error.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/error_output.hpp"
 #include "cli/exit_codes.hpp"
+#include "cli/number_options.hpp"
 #include "cli/plot_companion.hpp"
 #include "cli/subcommands.hpp"
 #include "single/analysis_settings.hpp"
 #include "single/plot_file_type.hpp"
 #include "single/sequence_analysis.hpp"
 #include "single/sequence_input.hpp"
+#include "text/results_file.hpp"
 #include "text/text_file.hpp"
+#include "text/text_ops.hpp"
 
 namespace draveth::cli {
 namespace {
@@ -29,7 +36,7 @@ struct AnalyzeCommandOptions {
   std::string strandWindow = "10";
   std::string hairpinWindow = "5";
   std::string abundances = "CISA";
-  std::uint64_t seed = 0;
+  std::string seed;  // when seeded
   bool seeded = false;
   std::string strandListPath;   // empty: not written
   std::string hairpinListPath;  // empty: not written
@@ -38,21 +45,31 @@ struct AnalyzeCommandOptions {
 
 constexpr char kName[] = "analyze";
 
-std::optional<int> ParseWindow(const std::string& option, const std::string& text) {
-  const std::optional<int> value = ParseIntegerText(text);
-  if (!value) PrintError(kName, option + ": " + NotAnIntegerMessage(text));
+// A window size: the window's conversion message when `text` is not a whole number, with the
+// option's range. Strict, unlike the window's box: blanks around the number are refused too.
+std::optional<int> ParseWindow(const std::string& option, const std::string& text,
+                               const std::string& range) {
+  const std::optional<int> value = ParseWholeNumber(text);
+  if (!value) {
+    PrintError(kName,
+               option + ": " + NotAnIntegerMessage(OneLine(text)) + " Accepted: " + range + ".");
+  }
   return value;
 }
 
 // The checks the window makes before it clears anything; nothing when one refuses.
 std::optional<AnalysisSettings> CheckedSettings(const AnalyzeCommandOptions& options) {
-  const auto strandWindow = ParseWindow("--strand-window", options.strandWindow);
+  const auto strandWindow = ParseWindow("--strand-window", options.strandWindow,
+                                        "whole numbers from " + std::to_string(kMinStrandWindow) +
+                                            " to " + std::to_string(kMaxStrandWindow));
   if (!strandWindow) return std::nullopt;
   if (!IsStrandWindowAccepted(*strandWindow)) {
     PrintError(kName, kStrandWindowMessage);
     return std::nullopt;
   }
-  const auto hairpinWindow = ParseWindow("--hairpin-window", options.hairpinWindow);
+  const auto hairpinWindow = ParseWindow(
+      "--hairpin-window", options.hairpinWindow,
+      "whole numbers from " + std::to_string(-*strandWindow) + " up, within the sequence's length");
   if (!hairpinWindow) return std::nullopt;
   if (const auto refusal = HairpinWindowRefusal(*strandWindow, *hairpinWindow)) {
     PrintError(kName, *refusal);
@@ -65,14 +82,106 @@ std::string InputName(const std::string& input) {
   return input == "-" ? std::string("standard input") : "'" + input + "'";
 }
 
+// Ctrl+C or SIGTERM cancels the run: the handler only records the signal (a second one ends
+// the program at once). Waits for input or for a pipe's reader ask for it in short steps; the
+// analysis itself takes well under a second and is not interrupted.
+std::atomic<int> gCancelSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void OnAnalyzeSignal(int signal) {
+  int none = 0;
+  if (!gCancelSignal.compare_exchange_strong(none, signal)) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+}
+
+bool CancelRequested() {
+  return gCancelSignal.load() != 0;
+}
+
+class CancelSignals {
+ public:
+  CancelSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnAnalyzeSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &previousInt_);
+    sigaction(SIGTERM, &action, &previousTerm_);
+  }
+  ~CancelSignals() {
+    sigaction(SIGINT, &previousInt_, nullptr);
+    sigaction(SIGTERM, &previousTerm_, nullptr);
+  }
+  CancelSignals(const CancelSignals&) = delete;
+  CancelSignals& operator=(const CancelSignals&) = delete;
+
+ private:
+  struct sigaction previousInt_ {};
+  struct sigaction previousTerm_ {};
+};
+
+int Cancelled() {
+  PrintError(kName, "cancelled, nothing written");
+  return ExitCodeForCancel(gCancelSignal.load());
+}
+
+// The picture could not be drawn or written; the plot program has said why.
+struct PlotNotWritten {};
+
+// All outputs or none: every list is written in full into its temporary, then the plot program
+// writes the picture, and only then are the lists put in place, so a failure (a picture that
+// cannot be written, a full disk) leaves no list behind and every earlier file as it was.
+// Streams go first, as what went into a pipe cannot be taken back, while putting a complete
+// file in place rarely fails.
+void WriteOutputs(const AnalyzeCommandOptions& options, const SequenceInput& input,
+                  const SequenceAnalysis& analysis, const AnalysisSettings& settings) {
+  std::vector<std::unique_ptr<ResultsFile>> files;
+  auto open = [&files](const std::string& path) -> ResultsFile& {
+    files.push_back(std::make_unique<ResultsFile>(path, CancelRequested));
+    return *files.back();
+  };
+  if (!options.strandListPath.empty()) {
+    ResultsFile& file = open(options.strandListPath);
+    for (const std::string& line : analysis.strandList) file.WriteLine(line);
+  }
+  if (!options.hairpinListPath.empty()) {
+    ResultsFile& file = open(options.hairpinListPath);
+    for (const std::string& line : analysis.hairpinList) file.WriteLine(line);
+  }
+  std::stable_partition(files.begin(), files.end(),
+                        [](const std::unique_ptr<ResultsFile>& file) { return file->IsStream(); });
+  if (CancelRequested()) throw OperationCancelled();
+  // The window's composite of both score plots, drawn by the companion program.
+  if (!options.plotPath.empty() &&
+      DrawPlotInCompanion(options.plotPath, input.sequence, settings) != 0) {
+    throw PlotNotWritten();
+  }
+  if (CancelRequested()) throw OperationCancelled();
+  for (const std::unique_ptr<ResultsFile>& file : files) file->Commit();
+}
+
 int RunAnalyze(const AnalyzeCommandOptions& options) {
   const std::optional<AnalysisSettings> settings = CheckedSettings(options);
   if (!settings) return kExitUsage;
+  std::optional<std::uint64_t> seed;
+  if (options.seeded) {
+    seed = SeedNumber(options.seed);
+    if (!seed) {
+      PrintError(kName, NumberRefusal("--seed", kSeedRange, options.seed));
+      return kExitUsage;
+    }
+  }
 
+  const CancelSignals cancelSignals;
   SequenceInput input;
   try {
-    input = PrepareSequenceInput(JoinInputLines(ReadTextLines(options.input)));
+    std::vector<std::string> lines = ReadTextLines(options.input, CancelRequested);
+    if (CancelRequested()) return Cancelled();
+    input = PrepareSequenceInput(JoinInputLines(lines));
   } catch (const TextFileError& error) {
+    if (CancelRequested()) return Cancelled();
     PrintError(kName, error.what());
     return kExitFailed;
   }
@@ -85,31 +194,24 @@ int RunAnalyze(const AnalyzeCommandOptions& options) {
 
   SequenceAnalysis analysis;
   try {
-    analysis = AnalyzeSequence(input.sequence, *settings, '.',
-                               options.seeded ? std::optional(options.seed) : std::nullopt);
+    analysis = AnalyzeSequence(input.sequence, *settings, '.', seed);
   } catch (const AnalysisSettingsError& error) {
     PrintError(kName, error.what());
     return kExitUsage;
   }
+  if (CancelRequested()) return Cancelled();
 
   // Files first, so that a failed write leaves standard output empty.
   try {
-    if (!options.strandListPath.empty()) {
-      WriteTextLines(options.strandListPath, analysis.strandList);
-    }
-    if (!options.hairpinListPath.empty()) {
-      WriteTextLines(options.hairpinListPath, analysis.hairpinList);
-    }
+    WriteOutputs(options, input, analysis, *settings);
+  } catch (const OperationCancelled&) {
+    return Cancelled();
+  } catch (const PlotNotWritten&) {
+    return kExitFailed;
   } catch (const TextFileError& error) {
     PrintError(kName, error.what());
     return kExitFailed;
   }
-  // The window's composite of both score plots, drawn by the companion program.
-  if (!options.plotPath.empty() &&
-      DrawPlotInCompanion(options.plotPath, input.sequence, *settings) != 0) {
-    return kExitFailed;
-  }
-
   for (const std::string& line : analysis.report) std::cout << line << '\n';
   return kExitDone;
 }
@@ -129,7 +231,9 @@ CommandRunner AddAnalyzeCommand(CLI::App& app) {
   command->add_option("--abundances", options->abundances, "Propensity columns")
       ->transform(CLI::IsMember({"CISA", "ABLA"}, CLI::ignore_case))
       ->capture_default_str();
-  command->add_option("--seed", options->seed, "Seed for a repeatable randomized test")
+  command
+      ->add_option("--seed", options->seed,
+                   "Seed for a repeatable randomized test, 0..18446744073709551615")
       ->each([options](const std::string&) { options->seeded = true; });
   command->add_option("--strand-list", options->strandListPath,
                       "Write the strand list (residues, centre, score) to FILE");

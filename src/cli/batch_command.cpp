@@ -16,7 +16,9 @@
 #include "cli/batch_console.hpp"
 #include "cli/error_output.hpp"
 #include "cli/exit_codes.hpp"
+#include "cli/number_options.hpp"
 #include "cli/subcommands.hpp"
+#include "text/text_ops.hpp"
 
 namespace draveth::cli {
 
@@ -33,20 +35,27 @@ struct BatchCommandOptions {
   std::string source = "genbank";
   std::string maxLength = "4000";
   bool mrs = false;
-  std::uint64_t seed = 0;
+  std::string seed;  // when seeded; otherwise seeded from the clock
+  std::string threads;
   bool seeded = false;
-  int threads = 0;
+  bool threadsGiven = false;  // otherwise all cores
   bool quiet = false;
   std::string shard;  // "K/N"; empty: the whole input
 };
 
 constexpr char kName[] = "batch";
+constexpr std::int64_t kMostThreads = 4096;
 
 // Ctrl+C (or SIGTERM) cancels the job like the Cancel button; a second one ends the program.
 // Once the job is past its point of no return (the results are complete and being put in
-// place), a cancel is refused with a note and the job completes.
+// place), a cancel is refused with a note and the job completes. The handler only sets the
+// job's flag: every wait of the job (for input, for a pipe's reader or room in it, between
+// blocks of a huge record, between shuffles) asks that flag in short steps.
 std::atomic<TGenomeThread*> gInterruptTarget{nullptr};
 static_assert(std::atomic<TGenomeThread*>::is_always_lock_free);
+// The signal that cancelled the job, for the exit code.
+std::atomic<int> gCancelSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnInterrupt(int signal) {
   TGenomeThread* worker = gInterruptTarget.load();
@@ -55,7 +64,9 @@ extern "C" void OnInterrupt(int signal) {
     std::raise(signal);
     return;
   }
-  if (!worker->Terminate()) {
+  if (worker->Terminate()) {
+    gCancelSignal.store(signal);
+  } else {
     static constexpr char kTooLate[] =
         "draveth batch: too late to cancel, the complete results are being saved\n";
     (void)!::write(STDERR_FILENO, kTooLate, sizeof kTooLate - 1);
@@ -99,12 +110,38 @@ HeaderStyle HeaderStyleNamed(std::string_view name) {
 }
 
 int RunBatch(const BatchCommandOptions& options) {
+  // The window reads a strand window that is no whole number as 0, which it refuses.
   const std::int32_t w = ReadWholeNumber(options.strandWindow, 0);
   if (!StrandWindowValid(w)) return Refuse(kStrandWindowInvalid);
-  const std::int32_t h = ReadWholeNumber(options.hairpinWindow, 0);
-  if (!HairpinWindowValid(h, w)) return Refuse(kHairpinWindowInvalid);
+  // The window reads a hairpin window that is no whole number as 0, a valid value: here it is
+  // refused instead.
+  const std::optional<std::int32_t> h = ParseWholeNumber(options.hairpinWindow);
+  if (!h) {
+    return Refuse(NumberRefusal("--hairpin-window",
+                                std::to_string(-w) + " to " + std::to_string(w - 3),
+                                options.hairpinWindow));
+  }
+  if (!HairpinWindowValid(*h, w)) return Refuse(kHairpinWindowInvalid);
   const auto limit = LengthLimitFromText(options.maxLength);
   if (!limit) return Refuse(kLengthLimitInvalid);
+  // The window scores nothing for a negative limit; here that is refused like -1.
+  if (*limit < 0) {
+    return Refuse(NumberRefusal("--max-length", "0 (no limit) to 2147483647", options.maxLength));
+  }
+  std::optional<std::uint64_t> seed;
+  if (options.seeded) {
+    seed = SeedNumber(options.seed);
+    if (!seed) return Refuse(NumberRefusal("--seed", kSeedRange, options.seed));
+  }
+  std::int64_t threads = 0;
+  if (options.threadsGiven) {
+    const auto count = WholeNumberIn(options.threads, 1, kMostThreads);
+    if (!count) {
+      return Refuse(
+          NumberRefusal("--threads", "1 to " + std::to_string(kMostThreads), options.threads));
+    }
+    threads = *count;
+  }
 
   std::optional<PartNumber> part;
   PartPlan plan;
@@ -115,7 +152,7 @@ int RunBatch(const BatchCommandOptions& options) {
                     ": expected K/N with whole numbers 1 <= K <= N <= 1000000");
     }
     try {
-      plan = PlanPart(options.input, *part, options.threads > 0 ? options.threads : 1);
+      plan = PlanPart(options.input, *part, threads > 0 ? static_cast<int>(threads) : 1);
     } catch (const PartRefusedError& error) {
       return Refuse(error.what());
     } catch (const std::exception& error) {
@@ -137,13 +174,13 @@ int RunBatch(const BatchCommandOptions& options) {
                          "Part " + std::to_string(part->k) + "/" + std::to_string(part->n));
   }
   worker->setStrandWindow(w);
-  worker->setHairpinWindow(h);
+  worker->setHairpinWindow(*h);
   worker->setUseCISA(options.abundances == "CISA");
   worker->setSequenceListSource(HeaderStyleNamed(options.source));
   worker->setMaxSequenceLength(*limit);
   worker->setPerformMRS(options.mrs);
-  if (options.seeded) worker->setMrsSeed(options.seed);
-  worker->setThreadCount(options.threads);
+  worker->setMrsSeed(seed);
+  worker->setThreadCount(static_cast<int>(threads));
   worker->setLoadFromFile(options.input);
   worker->setSaveToFile(options.output.empty() ? "-" : options.output);
 
@@ -170,7 +207,8 @@ int RunBatch(const BatchCommandOptions& options) {
     } else {
       PrintError(kName, "cancelled, no results written");
     }
-    return kExitCancelled;
+    const int signal = gCancelSignal.load();
+    return signal != 0 ? ExitCodeForCancel(signal) : kExitInterrupted;
   }
   if (console.failed() || !console.completed()) return kExitFailed;
   return kExitDone;
@@ -222,10 +260,11 @@ CommandRunner AddBatchCommand(CLI::App& app) {
       ->add_option("--seed", options->seed,
                    "Seed of the MRS test: the same seed gives the same results for any "
                    "--threads (default: seeded from the clock)")
-      ->check(CLI::NonNegativeNumber);
+      ->type_name("S");
   batch
-      ->add_option("--threads", options->threads, "Threads that score records (default: all cores)")
-      ->check(CLI::Range(1, 4096));
+      ->add_option("--threads", options->threads,
+                   "Threads that score records, 1..4096 (default: all cores)")
+      ->type_name("N");
   batch
       ->add_option("--shard", options->shard,
                    "Score only part K of N of the input (a file, plain or BGZF): whole records, "
@@ -236,6 +275,7 @@ CommandRunner AddBatchCommand(CLI::App& app) {
                   "No event log and no progress on standard error (errors are still shown)");
   return [batch, options] {
     options->seeded = batch->count("--seed") > 0;
+    options->threadsGiven = batch->count("--threads") > 0;
     return RunBatch(*options);
   };
 }

@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < runners.size(); ++i) {
     if (app.got_subcommand(Subcommands()[i].name)) code = runners[i]();
   }
+  // A failed write of the report (a full device) is an error. A closed pipe never gets here:
+  // SIGPIPE keeps its default action, so the program ends at that write without a word, as
+  // Unix tools do, and the shell reports 141.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     PrintError("", "cannot write to standard output");
     return kExitFailed;

@@ -9,7 +9,12 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
 // Invalid settings or usage; nothing was read or written.
 inline constexpr int kExitUsage = 2;
-// Cancelled by Ctrl+C or SIGTERM (128 + SIGINT, as shells report it); nothing was written.
-inline constexpr int kExitCancelled = 130;
+// Cancelled by Ctrl+C (SIGINT) or SIGTERM: 128 + the signal's number, as shells report a
+// program ended by it (130, 143); nothing was written.
+inline constexpr int kExitInterrupted = 130;
+inline constexpr int kExitTerminated = 143;
+constexpr int ExitCodeForCancel(int signalNumber) noexcept {
+  return 128 + signalNumber;
+}
 
 }  // namespace draveth::cli

@@ -152,6 +152,7 @@ void ScoreShufflesInDouble(std::span<const std::uint8_t> rows, const ScoringSett
   std::vector<std::uint8_t> shuffled;
   std::vector<std::uint32_t> freeSlots;
   for (std::size_t i = 0; i + 1 < series.size(); ++i) {
+    if (settings.cancelled && settings.cancelled()) throw ScoringCancelled();
     RandomSource random = ShuffleRandom(options, i);
     ShuffleRows(rows, shuffled, freeSlots, random);
     series[i + 1] = scorer.Score(shuffled, options.roundScores);
@@ -190,12 +191,16 @@ MrsResult RunMrsTest(std::string_view sequence, long double observed,
   series[0] = observed;
   if (shuffles == 0) return SummarizeMrsSeries(series, options.zMode);
 
-  // Work is split at whole lane groups, so that no group is cut short but the last one.
+  // Work is split at whole lane groups, so that no group is cut short but the last one. A
+  // cancel is asked before each group (a few microseconds to a few milliseconds of work).
   const std::size_t lanes = ThreadKernel(settings).Lanes();
   const std::size_t groups = (shuffles + lanes - 1) / lanes;
   auto scoreGroups = [&](std::size_t firstGroup, std::size_t endGroup) {
-    ScoreShuffles(rows, settings, options, firstGroup * lanes, std::min(endGroup * lanes, shuffles),
-                  series);
+    for (std::size_t group = firstGroup; group < endGroup; ++group) {
+      if (settings.cancelled && settings.cancelled()) throw ScoringCancelled();
+      ScoreShuffles(rows, settings, options, group * lanes, std::min((group + 1) * lanes, shuffles),
+                    series);
+    }
   };
   if (options.parallel && groups > 1) {
     const std::size_t residuesPerGroup = std::max<std::size_t>(rows.size(), 1) * lanes;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,7 +77,8 @@ MrsResult SummarizeMrsSeries(std::span<const long double> series, ZMode zMode);
 // instruction set: the SIMD kernel scores the copies, and where its unrounded scores could
 // move the mean or standard deviation to another multiple of ten, the copies are scored
 // again in double precision. Throws SimdChoiceError for a bad DRAVETH_SIMD.
-// Throws as ScoreSequence does (only where scoring `sequence` itself would throw).
+// Throws as ScoreSequence does (only where scoring `sequence` itself would throw), and
+// ScoringCancelled on a cancel (asked before each group of lanes).
 MrsResult RunMrsTest(std::string_view sequence, long double observed,
                      const ScoringSettings& settings, const MrsOptions& options);
 

@@ -279,6 +279,9 @@ long double SequenceScorer::Score(std::span<const std::uint8_t> rows, bool round
   return NormalizedScore(sum, rows.size(), roundToWhole);
 }
 
+// A huge sequence asks for a cancel once per this many residues (plus one).
+constexpr std::size_t kCancelCheckMask = (std::size_t{1} << 20) - 1;
+
 long double ScoreInConstantMemory(std::span<const std::uint8_t> rows,
                                   const ScoringSettings& settings, bool roundToWhole) {
   const int w = settings.strandWindow;
@@ -301,7 +304,9 @@ long double ScoreInConstantMemory(std::span<const std::uint8_t> rows,
   double sumA = 0, sumB = 0, sumInnerA = 0, sumInnerB = 0;
   prefixA[0] = prefixB[0] = prefixInnerA[0] = prefixInnerB[0] = 0;
   double strong = 0;
+  const bool watched = static_cast<bool>(settings.cancelled);
   for (std::size_t j = 0; j + 1 < n; ++j) {
+    if (watched && (j & kCancelCheckMask) == 0 && settings.cancelled()) throw ScoringCancelled();
     const std::size_t parity = j & 1;
     const std::uint8_t row = rows[j];
     sumA += logs.endA[parity][row];

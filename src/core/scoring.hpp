@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,16 @@ struct ScoringSettings {
   int strandWindow = 10;  // W, whole residues, >= 6
   int hairpinWindow = 5;  // H, whole strand positions, >= -W
   bool useCisa = true;    // true: CISA columns, false: ABLA columns
+  // Asked now and then inside long work (every million residues of a huge sequence, before
+  // each shuffle of a randomized test), from any thread; true stops it with ScoringCancelled.
+  // Never changes a result.
+  std::function<bool()> cancelled = {};
+};
+
+// The work was stopped by ScoringSettings::cancelled; it has no result.
+class ScoringCancelled : public std::runtime_error {
+ public:
+  ScoringCancelled() : std::runtime_error("scoring cancelled") {}
 };
 
 // L - 3W - H is negative: the sequence is too short for these windows, no hairpin exists.

@@ -19,6 +19,13 @@ class TextFileError : public std::runtime_error {
   std::string reason_;
 };
 
+// Reading or writing stopped because the job was cancelled while it waited (for a writer or a
+// reader of a pipe, for room in a pipe). Not a failure: nothing is reported.
+class OperationCancelled : public std::runtime_error {
+ public:
+  OperationCancelled() : std::runtime_error("cancelled") {}
+};
+
 // The system's text for an errno value.
 std::string SystemReason(int error);
 

@@ -60,13 +60,19 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
   SilenceLibraryLog();
   const bool standardInput = path == "-";
   name_ = standardInput ? "standard input" : path;
-  fd_ = standardInput ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                      : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opening a pipe by name waits for its writer: with a cancel, the open does not wait and the
+  // relay below waits instead, asking for the cancel (it reads only once data or an end is
+  // there, and takes "no data yet" as a reason to wait again).
+  const int openFlags = O_RDONLY | O_CLOEXEC | (cancelled ? O_NONBLOCK : 0);
+  fd_ = standardInput ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), openFlags);
   if (fd_ < 0) throw TextFileError(name_, SystemReason(errno), false);
   struct stat st {};
   if (::fstat(fd_, &st) != 0) Refuse(SystemReason(errno));
   if (S_ISDIR(st.st_mode)) Refuse(SystemReason(EISDIR));
   if (S_ISREG(st.st_mode)) size_ = static_cast<std::uint64_t>(st.st_size);
+  if (size_ && (openFlags & O_NONBLOCK) != 0 && !standardInput) {
+    (void)::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  }
   if (!size_ && cancelled) StartRelay(fd_, std::move(cancelled));
 
   hFILE* file = hdopen(fd_, "r");

@@ -1,9 +1,11 @@
 #include "text/results_file.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -24,6 +26,8 @@ constexpr std::size_t kStreamFlushBytes = std::size_t{64} << 10;
 // that the temporary name stays within the usual 255-byte limit for any target name.
 constexpr std::size_t kNameStemBytes = 100;
 constexpr std::string_view kTemporaryTag = ".draveth-incomplete-";
+// Waits for a pipe's other end are taken in steps of this length, asking for a cancel between.
+constexpr int kWaitStepMilliseconds = 100;
 
 // The process's umask, read without changing it (changing it would race with other threads).
 mode_t CurrentUmask() {
@@ -87,7 +91,8 @@ std::string FollowLinks(const std::string& path) {
   return current;
 }
 
-ResultsFile::ResultsFile(const std::string& path) : path_(path) {
+ResultsFile::ResultsFile(const std::string& path, Cancelled cancelled)
+    : cancelled_(std::move(cancelled)), path_(path) {
   if (path == "-") {
     path_ = "standard output";
     OpenStream(STDOUT_FILENO, false);
@@ -102,9 +107,7 @@ ResultsFile::ResultsFile(const std::string& path) : path_(path) {
       return;
     }
     if (!S_ISREG(st.st_mode)) {
-      const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-      if (fd < 0) throw TextFileError(path_, SystemReason(errno), true);
-      OpenStream(fd, true);
+      OpenStream(OpenNamedStream(path), true);
       return;
     }
   } else if (errno != ENOENT) {
@@ -129,6 +132,35 @@ void ResultsFile::OpenStream(int fd, bool ownsFd) {
   stream_ = true;
   fd_ = fd;
   ownsFd_ = ownsFd;
+}
+
+int ResultsFile::OpenNamedStream(const std::string& path) {
+  if (!cancelled_) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw TextFileError(path_, SystemReason(errno), true);
+    return fd;
+  }
+  // Opening a pipe for writing waits for a reader: without waiting, the open fails with ENXIO
+  // until one comes, so it is tried again every tenth of a second while no cancel came.
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+      (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno != ENXIO && errno != EINTR) throw TextFileError(path_, SystemReason(errno), true);
+    if (cancelled_()) throw OperationCancelled();
+    (void)::poll(nullptr, 0, kWaitStepMilliseconds);
+  }
+}
+
+void ResultsFile::WaitUntilWritable(int fd) {
+  for (;;) {
+    if (cancelled_()) throw OperationCancelled();
+    pollfd wanted{fd, POLLOUT, 0};
+    const int n = ::poll(&wanted, 1, kWaitStepMilliseconds);
+    if (n > 0 || (n < 0 && errno != EINTR)) return;  // the write reports any error
+  }
 }
 
 void ResultsFile::OpenReplacing(const std::string& target) {
@@ -209,8 +241,13 @@ void ResultsFile::Flush() {
 }
 
 void ResultsFile::WriteAll(int fd, std::string_view bytes) {
+  // A stream with a cancel is written in pieces that fit into a pipe that has room, each once
+  // the stream takes data, so that no write waits for a reader that has stopped reading.
+  const bool watched = stream_ && cancelled_;
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (watched) WaitUntilWritable(fd);
+    const std::size_t size = watched ? std::min<std::size_t>(bytes.size(), PIPE_BUF) : bytes.size();
+    const ssize_t n = ::write(fd, bytes.data(), size);
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(errno);

@@ -16,7 +16,10 @@
 // A target that exists and is not a regular file (a terminal, a pipe, /dev/null, a device)
 // is written in place as a stream, as lines arrive; "-" and any name of the file that is
 // standard output (/dev/stdout, /proc/self/fd/1) write to standard output. Every write and
-// the final close are checked; a short write (a full disk) is an error.
+// the final close are checked; a short write (a full disk) is an error. A pipe whose reader
+// has gone (`| head`) is the exception: the write raises SIGPIPE, which ends the program
+// quietly as Unix tools end (the shell reports 141); only a program that ignores SIGPIPE sees
+// EPIPE, and then as an error naming the file.
 //
 // Text: every line is followed by CR LF, the bytes are written as given (UTF-8).
 #pragma once
@@ -24,6 +27,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,9 +35,15 @@ namespace draveth {
 
 class ResultsFile {
  public:
+  // Asked now and then while writing waits (see below): true gives up. Any thread.
+  using Cancelled = std::function<bool()>;
+
   // Prepares `path`. Throws TextFileError (writing) naming `path` and the reason: a folder,
   // a missing folder, a file or folder the user may not write.
-  explicit ResultsFile(const std::string& path);
+  // With `cancelled`, waits of a stream target are taken in short steps that ask it: the open
+  // of a pipe that has no reader yet, and a write into a full pipe. When it returns true,
+  // OperationCancelled is thrown (from the constructor, WriteLine, Write, FlushStream).
+  explicit ResultsFile(const std::string& path, Cancelled cancelled = {});
   // Without Commit(): the temporary file is removed and the target is untouched.
   ~ResultsFile();
   ResultsFile(const ResultsFile&) = delete;
@@ -58,6 +68,8 @@ class ResultsFile {
 
  private:
   void OpenStream(int fd, bool ownsFd);
+  int OpenNamedStream(const std::string& path);
+  void WaitUntilWritable(int fd);
   void OpenReplacing(const std::string& target);
   // 0, or the errno of the failure.
   int CreateTemporary(const std::string& folder, const std::string& base);
@@ -67,6 +79,7 @@ class ResultsFile {
   void WriteInPlace();
   [[noreturn]] void Fail(int error);
 
+  Cancelled cancelled_;
   std::string path_;    // as the user named it, for messages
   std::string target_;  // the file that gets replaced (links resolved)
   bool stream_ = false;

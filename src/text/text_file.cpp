@@ -14,8 +14,8 @@ std::vector<std::string> DecodeTextLines(std::string_view bytes) {
   return lines;
 }
 
-std::vector<std::string> ReadTextLines(const std::string& path) {
-  BlockReader reader(path);
+std::vector<std::string> ReadTextLines(const std::string& path, ReadCancelled cancelled) {
+  BlockReader reader(path, 0, std::move(cancelled));
   std::vector<std::string> lines;
   LineDecoder decoder([&lines](std::string_view line) { lines.emplace_back(line); });
   try {

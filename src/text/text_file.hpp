@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "text/file_error.hpp"
+#include "text/input_source.hpp"
 
 namespace draveth {
 
@@ -26,8 +27,9 @@ namespace draveth {
 std::vector<std::string> DecodeTextLines(std::string_view bytes);
 
 // Reads `path` ("-" is standard input) into lines. Throws TextFileError (also for a file
-// that is not text, or a corrupt or truncated compressed file).
-std::vector<std::string> ReadTextLines(const std::string& path);
+// that is not text, or a corrupt or truncated compressed file). With `cancelled`, a wait for a
+// stream's data asks it (see InputSource); a cancel ends the lines there.
+std::vector<std::string> ReadTextLines(const std::string& path, ReadCancelled cancelled = {});
 
 // Writes `lines` to `path` ("-" is standard output), each followed by CR LF.
 // Throws TextFileError; on failure an existing regular file at `path` is unchanged.

@@ -115,6 +115,27 @@ TEST_F(AnalyzeCommand, WritesBothListsWithCrLf) {
   EXPECT_EQ(hairpin[0], "18\t11.50");
 }
 
+// All outputs or none: a picture that cannot be written leaves no new list behind and an
+// earlier list as it was, whether the picture fails at its folder or at its device.
+TEST_F(AnalyzeCommand, FailingPlotLeavesNoListBehind) {
+  std::filesystem::create_symlink("/dev/full", Path("full.bmp"));  // written in place, a device
+  for (const std::string plot : {"missing/plots.bmp", "full.bmp"}) {
+    SCOPED_TRACE(plot);
+    Write("strand.txt", "earlier list");
+    std::filesystem::remove(Path("hairpin.txt"));
+    const RunResult run = Analyze("--strand-list strand.txt --hairpin-list hairpin.txt --plot '" +
+                                  plot + "' '" + kExample + "'");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("cannot write '" + plot + "'"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadBytes(Path("strand.txt")), "earlier list");
+    EXPECT_FALSE(std::filesystem::exists(Path("hairpin.txt")));
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      EXPECT_EQ(entry.path().filename().string().find("incomplete"), std::string::npos);
+    }
+  }
+}
+
 struct FailureCase {
   const char* name;
   std::string args;      // after "analyze"; FILE stands for a fixture file in the folder
@@ -143,9 +164,21 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"StrandWindowSix", "--strand-window 6 FILE", k61, 2, kStrandMessage},
         FailureCase{"StrandWindowTwenty", "--strand-window 20 FILE", k61, 2, kStrandMessage},
         FailureCase{"StrandWindowNotNumber", "--strand-window ten FILE", k61, 2,
-                    "'ten' is not a valid integer value."},
+                    "draveth analyze: --strand-window: 'ten' is not a valid integer value. "
+                    "Accepted: whole numbers from 7 to 19.\n"},
         FailureCase{"HairpinNotNumber", "--hairpin-window 1.5 FILE", k61, 2,
-                    "'1.5' is not a valid integer value."},
+                    "--hairpin-window: '1.5' is not a valid integer value. Accepted: whole "
+                    "numbers from -10 up"},
+        FailureCase{"HairpinEmpty", "--hairpin-window '' FILE", k61, 2,
+                    "--hairpin-window: '' is not a valid integer value."},
+        FailureCase{"StrandBlankAround", "--strand-window ' 9' FILE", k61, 2,
+                    "--strand-window: ' 9' is not a valid integer value."},
+        FailureCase{"SeedNegative", "--seed -1 FILE", k61, 2,
+                    "draveth analyze: --seed: must be a whole number from 0 to "
+                    "18446744073709551615, not '-1'\n"},
+        FailureCase{"SeedBeyond64Bits", "--seed 18446744073709551616 FILE", k61, 2,
+                    "not '18446744073709551616'"},
+        FailureCase{"SeedJunk", "--seed 7x FILE", k61, 2, "not '7x'"},
         FailureCase{"HairpinBelowMinusW", "--hairpin-window=-11 FILE", k61, 2, "-10 or greater"},
         FailureCase{"NegativeHairpinCount", "--strand-window 19 FILE", k61, 2, "L - 3W - H = -1"},
         FailureCase{"UnknownAbundances", "--abundances XYZ FILE", k61, 2, "XYZ"},
@@ -169,7 +202,7 @@ TEST_F(AnalyzeCommand, TheCommandLinksNoQt) {
 }
 
 // A copy of draveth without its companion still analyses, and a plot it cannot draw is an
-// error that names the missing program, after the lists but before the report.
+// error that names the missing program; no list and no report come out.
 TEST_F(AnalyzeCommand, AMissingPlotProgramIsAnErrorNamingIt) {
   fs::copy_file(DRAVETH_BINARY, Path("draveth"));
   const std::string command = "cd '" + folder_.string() +
@@ -183,7 +216,7 @@ TEST_F(AnalyzeCommand, AMissingPlotProgramIsAnErrorNamingIt) {
             std::string::npos)
       << err;
   EXPECT_EQ(ReadBytes(Path("out.txt")), "");
-  EXPECT_TRUE(fs::exists(Path("s.txt")));
+  EXPECT_FALSE(fs::exists(Path("s.txt")));  // all outputs or none
   EXPECT_FALSE(fs::exists(Path("p.bmp")));
 }
 

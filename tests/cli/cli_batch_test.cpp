@@ -164,6 +164,12 @@ TEST_P(RefusedSettings, ExitWithTwoAndTheMessageAndWriteNothing) {
 const std::string kStrand = "ERROR: Strand window invalid.";
 const std::string kHairpin = "ERROR: Hairpin window invalid.";
 const std::string kLength = "ERROR: Invalid sequence length value. Must be an integer.";
+const std::string kHairpinRange = "--hairpin-window: must be a whole number from -10 to 7, not ";
+const std::string kLengthRange =
+    "--max-length: must be a whole number from 0 (no limit) to 2147483647, not ";
+const std::string kSeedRange =
+    "--seed: must be a whole number from 0 to 18446744073709551615, not ";
+const std::string kThreadsRange = "--threads: must be a whole number from 1 to 4096, not ";
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, RefusedSettings,
@@ -175,7 +181,31 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"HairpinBelowMinusW", "--strand-window 6 --hairpin-window -7", kHairpin},
         RefusedCase{"BothWindowsBad", "--strand-window 30 --hairpin-window 40", kStrand},
         RefusedCase{"LengthNotANumber", "--max-length abc", kLength},
-        RefusedCase{"LengthMinusOne", "--max-length -1", kLength}),
+        RefusedCase{"LengthMinusOne", "--max-length -1", kLength},
+        // What the window would read as a default or score nothing with, refused here.
+        RefusedCase{"HairpinNotANumber", "--hairpin-window abc", kHairpinRange + "'abc'"},
+        RefusedCase{"HairpinFraction", "--hairpin-window 5.5", kHairpinRange + "'5.5'"},
+        RefusedCase{"HairpinEmpty", "--hairpin-window ''", kHairpinRange + "''"},
+        RefusedCase{"HairpinTrailingJunk", "--hairpin-window 5x", kHairpinRange + "'5x'"},
+        RefusedCase{"HairpinBlankAround", "--hairpin-window ' 5'", kHairpinRange + "' 5'"},
+        RefusedCase{"HairpinBeyondInt", "--hairpin-window 4294967301",
+                    kHairpinRange + "'4294967301'"},
+        RefusedCase{"HairpinRangeFollowsW", "--strand-window 6 --hairpin-window x",
+                    "--hairpin-window: must be a whole number from -6 to 3, not 'x'"},
+        RefusedCase{"LengthMinusTwo", "--max-length -2", kLengthRange + "'-2'"},
+        RefusedCase{"SeedBeyond64Bits", "--seed 18446744073709551616",
+                    kSeedRange + "'18446744073709551616'"},
+        RefusedCase{"SeedFarBeyond", "--seed " + std::string(300, '9'),
+                    kSeedRange + "'" + std::string(300, '9') + "'"},
+        RefusedCase{"SeedNegative", "--seed -1", kSeedRange + "'-1'"},
+        RefusedCase{"SeedFraction", "--seed 1.5", kSeedRange + "'1.5'"},
+        RefusedCase{"SeedEmpty", "--seed ''", kSeedRange + "''"},
+        RefusedCase{"ThreadsZero", "--threads 0", kThreadsRange + "'0'"},
+        RefusedCase{"ThreadsTooMany", "--threads 4097", kThreadsRange + "'4097'"},
+        RefusedCase{"ThreadsWord", "--threads two", kThreadsRange + "'two'"},
+        RefusedCase{"ThreadsExponent", "--threads 1e2", kThreadsRange + "'1e2'"},
+        RefusedCase{"ThreadsHuge", "--threads 99999999999999999999999",
+                    kThreadsRange + "'99999999999999999999999'"}),
     [](const auto& info) { return info.param.name; });
 
 // The bundled UniProt excerpt that a newcomer's first run scores: every record has its
@@ -199,8 +229,7 @@ TEST_F(CliBatchTest, UniProtExampleFillsEveryColumn) {
 
 TEST_F(CliBatchTest, UsageErrorsExitWithTwo) {
   const std::string input = Quote((kData / "batch_tmb_mixed.fasta").string());
-  for (const std::string args :
-       {"--abundances XYZ", "--source embl", "--threads 0", "--seed -4", "--no-such-option", ""}) {
+  for (const std::string args : {"--abundances XYZ", "--source embl", "--no-such-option", ""}) {
     SCOPED_TRACE(args);
     const RunResult r = Run(args + (args.empty() ? "" : " " + input));
     EXPECT_EQ(r.exitCode, 2);
@@ -213,7 +242,8 @@ TEST_F(CliBatchTest, AcceptedEdgeSettingsRun) {
   const std::string input = Quote((kData / "batch_tmb_mixed.fasta").string());
   for (const std::string args :
        {"--strand-window 6 --hairpin-window -6", "--strand-window 20 --hairpin-window 17",
-        "--max-length 0", "--hairpin-window ab", "--max-length -5"}) {
+        "--max-length 0", "--max-length 2147483647", "--hairpin-window +5",
+        "--mrs --seed 18446744073709551615", "--mrs --seed 0", "--threads 1"}) {
     SCOPED_TRACE(args);
     const RunResult r = Run("-q " + args + " " + input);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -468,35 +498,43 @@ TEST_F(CliBatchTest, InterruptAfterRowsWentIntoAPipeSaysHowMany) {
 }
 
 // On a terminal the progress bar shows its first state at once, an empty bar, and then counts
-// the input's bytes against the file's size.
+// the input's bytes against the file's size; also for a compressed file, which may be read
+// ahead before the first record.
 TEST_F(CliBatchTest, ProgressBarOnATerminalStartsEmptyAndCountsBytes) {
-  const std::string input = (kData / "batch_tmb_mixed.fasta").string();
-  const std::string out = (dir_ / "out.csv").string();
-  int terminal = -1;
-  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(126);
-    ::execl(DRAVETH_BINARY, DRAVETH_BINARY, "batch", input.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
+  const fs::path plain = kData / "batch_tmb_mixed.fasta";
+  const fs::path gzip = dir_ / "mixed.fasta.gz";
+  WriteGzip(gzip, ReadBytes(plain));
+  for (const fs::path& path : {plain, gzip}) {
+    SCOPED_TRACE(path.string());
+    const std::string input = path.string();
+    const std::string out = (dir_ / "out.csv").string();
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(126);
+      ::execl(DRAVETH_BINARY, DRAVETH_BINARY, "batch", input.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) {
+      shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(terminal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::size_t empty = shown.find("[>" + std::string(29, ' ') + "]   0%  0 records");
+    const std::size_t full = shown.find("[" + std::string(30, '=') + "] 100%  3 records");
+    EXPECT_NE(empty, std::string::npos) << shown;
+    EXPECT_NE(full, std::string::npos) << shown;
+    EXPECT_LT(empty, full);
+    EXPECT_EQ(shown.find("100%  0 records"), std::string::npos) << shown;
+    EXPECT_EQ(ReadBytes(out), ReadBytes(kData / "batch_tmb_mixed.csv"));
   }
-  std::string shown;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) {
-    shown.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(terminal);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::size_t empty = shown.find("[>" + std::string(29, ' ') + "]   0%  0 records");
-  const std::size_t full = shown.find("[" + std::string(30, '=') + "] 100%  3 records");
-  EXPECT_NE(empty, std::string::npos) << shown;
-  EXPECT_NE(full, std::string::npos) << shown;
-  EXPECT_LT(empty, full);
-  EXPECT_EQ(ReadBytes(out), ReadBytes(kData / "batch_tmb_mixed.csv"));
 }
 
 // A job waiting for more of its input (a pipe that stays open) still obeys Ctrl+C at once.
@@ -546,6 +584,50 @@ TEST_F(CliBatchTest, PipedStandardInputIsRead) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ReadBytes(dir_ / "piped.csv"), ReadBytes(kData / "batch_tmb_mixed.csv"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// More threads than cores are capped quietly: standard error stays clean (oneTBB would warn
+// about workers it cannot add) and the rows are the fixture's, also with a seeded MRS test.
+TEST_F(CliBatchTest, ThreadsAboveTheCoresKeepStandardErrorClean) {
+  const std::string input = Quote((kData / "batch_tmb_mixed.fasta").string());
+  for (const auto& [args, expected] :
+       {std::pair<std::string, std::string>{"-q --threads 4096", "batch_tmb_mixed.csv"},
+        {"-q --mrs --seed 7 --threads 4096", "batch_tmb_mixed_mrs_seed7.csv"}}) {
+    SCOPED_TRACE(args);
+    const RunResult r = Run(args + " " + input);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, ReadBytes(kData / expected));
+  }
+}
+
+// A reader that goes away (`| head`) ends the job at its next write by SIGPIPE, quietly, as
+// Unix tools end.
+TEST_F(CliBatchTest, ClosedOutputPipeEndsQuietlyBySigpipe) {
+  const fs::path big = dir_ / "many.fasta";
+  {
+    std::ofstream input(big, std::ios::binary);
+    for (int i = 0; i < 20000; ++i) input << ">r" << i << '\n' << Example100() << '\n';
+  }
+  const fs::path fifo = dir_ / "rows.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  DravethCall call;
+  call.args = {"batch", "-q", big.string()};
+  call.folder = dir_;
+  call.stdoutTarget = fifo.string();
+  DravethProcess job(call);
+  const int reader = ::open(fifo.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  char first[100];
+  ASSERT_GT(::read(reader, first, sizeof first), 0);
+  ::close(reader);
+  const RunResult r = job.Wait();
+  EXPECT_EQ(r.endSignal, SIGPIPE);
+  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "support/example_sequences.hpp"
@@ -154,6 +155,25 @@ TEST(RunMrsTestTest, SeededResultIsTheSameSerialOrParallel) {
   const MrsResult otherSeed = RunMrsTest(kExample100, observed, settings, options);
   EXPECT_TRUE(otherSeed.mean != serial.mean || otherSeed.sd != serial.sd ||
               otherSeed.zHundredths != serial.zHundredths);
+}
+
+// The randomized test asks for a cancel before each shuffle; refused, the seeded result is the
+// same; granted, the test stops with ScoringCancelled.
+TEST(RunMrsTestTest, AsksForACancelBetweenShuffles) {
+  ScoringSettings settings{10, 5, true};
+  const long double observed = ScoreSequence(kExample100, settings, true);
+  MrsOptions options;
+  options.seed = 3;
+  const MrsResult plain = RunMrsTest(kExample100, observed, settings, options);
+  std::atomic<int> asked{0};
+  settings.cancelled = [&asked] { return ++asked < 0; };
+  const MrsResult watched = RunMrsTest(kExample100, observed, settings, options);
+  EXPECT_EQ(watched.mean, plain.mean);
+  EXPECT_EQ(watched.sd, plain.sd);
+  EXPECT_EQ(watched.zHundredths, plain.zHundredths);
+  EXPECT_GE(asked.load(), options.shuffles);
+  settings.cancelled = [] { return true; };
+  EXPECT_THROW(RunMrsTest(kExample100, observed, settings, options), ScoringCancelled);
 }
 
 TEST(RunMrsTestTest, AllXScoresZeroEverywhere) {

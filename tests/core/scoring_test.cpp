@@ -180,6 +180,26 @@ INSTANTIATE_TEST_SUITE_P(
                     ExampleCase{"CisaBatch", true, true, 95, "0.791 (95)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A cancel is asked inside the scoring of a huge sequence: asked and refused, the score keeps
+// its bits; granted, the scoring stops with ScoringCancelled.
+TEST(ConstantMemoryScoreTest, AsksForACancelInsideAHugeSequence) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> row(0, 20);
+  std::vector<std::uint8_t> rows((std::size_t{3} << 20) + 17);
+  for (std::uint8_t& r : rows) r = static_cast<std::uint8_t>(row(random));
+  const long double plain = ScoreInConstantMemory(rows, ScoringSettings{10, 5, true}, true);
+  int asked = 0;
+  ScoringSettings refusing{10, 5, true};
+  refusing.cancelled = [&asked] { return ++asked < 0; };
+  EXPECT_EQ(ScoreInConstantMemory(rows, refusing, true), plain);
+  EXPECT_GE(asked, 3);
+  ScoringSettings granting{10, 5, true};
+  int calls = 0;
+  granting.cancelled = [&calls] { return ++calls == 2; };
+  EXPECT_THROW(ScoreInConstantMemory(rows, granting, true), ScoringCancelled);
+  EXPECT_EQ(calls, 2);
+}
+
 TEST(BarrelScoreTest, ThresholdIsStrictlyAboveSix) {
   const std::vector<double> six = {6.0, 6.0, 1.0};
   EXPECT_EQ(BarrelScore(six, 60, false), 0.0L);

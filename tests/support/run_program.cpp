@@ -74,6 +74,7 @@ ProgramRun DravethProcess::Wait() {
   }
   ProgramRun run;
   run.exitCode = WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  run.endSignal = WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
   if (stdoutTarget_.empty()) run.out = ReadBytes(capture_.path() / "stdout");
   run.err = ErrorSoFar();
   return run;

@@ -16,6 +16,7 @@ namespace draveth::test_files {
 
 struct ProgramRun {
   int exitCode = -1;  // -1 when the program did not exit normally (a signal)
+  int endSignal = 0;  // the signal that ended the program, or 0
   std::string out;    // "" when standard output went to `stdoutTarget`
   std::string err;
 };
@@ -42,6 +43,8 @@ class DravethProcess {
   // True while the program runs (it has not been waited for).
   bool Running();
   void Signal(int signalNumber) const;
+  // The process's id, to look at it under /proc.
+  pid_t pid() const noexcept { return pid_; }
   // Waits for the end and returns the exit code and the captured output.
   ProgramRun Wait();
 

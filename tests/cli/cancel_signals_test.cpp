@@ -1,0 +1,220 @@
+// Ctrl+C (SIGINT) and SIGTERM end `draveth batch` and `draveth analyze` in every state where
+// they wait: for input that does not come, for a reader of a pipe, for room in a full pipe,
+// and inside the randomized test of one long record. Each case starts the real program, waits
+// until it has its signal handlers (and the state is set up), signals it and expects the
+// shell's exit code (128 + the signal) with nothing written. The waits have a generous limit
+// only so that a program that ignores the signal fails the test instead of hanging it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/example_sequences.hpp"
+#include "support/run_program.hpp"
+#include "support/temp_folder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using draveth::test_files::DravethCall;
+using draveth::test_files::DravethProcess;
+using draveth::test_files::Example100;
+using draveth::test_files::ProgramRun;
+using draveth::test_files::ReadBytes;
+using draveth::test_files::ShellWords;
+using draveth::test_files::TempFolder;
+
+constexpr auto kPatience = std::chrono::seconds(60);
+
+// Waits (up to kPatience) until `ready` holds; false when it never did or the program ended.
+bool WaitFor(DravethProcess& program, const std::function<bool()>& ready) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ready()) return true;
+    if (!program.Running()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// True once the process catches SIGINT and SIGTERM (its handlers are in place).
+bool CatchesCancelSignals(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (!line.starts_with("SigCgt:")) continue;
+    const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+    const unsigned long long wanted = (1ULL << (SIGINT - 1)) | (1ULL << (SIGTERM - 1));
+    return (caught & wanted) == wanted;
+  }
+  return false;
+}
+
+// True once the process holds `path` open.
+bool HoldsOpen(pid_t pid, const fs::path& path) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code ignored;
+    if (fs::read_symlink(entry.path(), ignored) == path) return true;
+  }
+  return false;
+}
+
+// True once the program has ended (waiting up to kPatience).
+bool Ends(DravethProcess& program) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (program.Running()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Bytes waiting in a pipe.
+int Waiting(int fd) {
+  int bytes = 0;
+  return ::ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : 0;
+}
+
+enum class State {
+  kInputPipeWithoutWriter,    // INPUT is a named pipe that no one opens for writing
+  kStandardInputWithoutData,  // standard input is a pipe held open that never gets data
+  kOutputPipeWithoutReader,   // the output is a named pipe that no one opens for reading
+  kOutputPipeFull,            // the output pipe's reader never reads
+  kLongRecordShuffles,        // the randomized test of one long record
+};
+
+struct CancelCase {
+  std::string name;
+  std::string args;  // after the program; IN and OUT stand for the case's files
+  State state;
+  int signal;
+};
+
+std::ostream& operator<<(std::ostream& out, const CancelCase& c) {
+  return out << c.name;
+}
+
+class CancelSignals : public ::testing::TestWithParam<CancelCase> {
+ protected:
+  // `copies` records of the 100-residue example.
+  static void WriteRecords(const fs::path& path, int copies) {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < copies; ++i) out << ">record\n" << Example100() << '\n';
+  }
+
+  TempFolder temp_;
+  const fs::path dir_ = temp_.path();
+};
+
+TEST_P(CancelSignals, EndWithTheShellsCodeAndWriteNothing) {
+  const CancelCase& c = GetParam();
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer runs a signal handler only once the receiving thread enters a call it
+  // intercepts. Here the main thread sleeps inside oneTBB (not instrumented) while a worker
+  // waits for room in the pipe, so the handler would never run in that build.
+  if (c.state == State::kOutputPipeFull) GTEST_SKIP() << "signal handlers deferred by tsan";
+#endif
+  const fs::path fifo = dir_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::path input = dir_ / "in.fasta";
+  fs::path output = dir_ / "results.csv";
+  DravethCall call;
+  call.folder = dir_;
+  int held = -1;  // the test's own end of the pipe, when it holds one
+  switch (c.state) {
+    case State::kInputPipeWithoutWriter:
+      input = fifo;
+      break;
+    case State::kStandardInputWithoutData:
+      held = ::open(fifo.c_str(), O_RDWR);  // a writer that never writes
+      ASSERT_GE(held, 0);
+      call.stdinFile = fifo.string();
+      input = "-";
+      break;
+    case State::kOutputPipeWithoutReader:
+      WriteRecords(input, 1);
+      output = fifo;
+      break;
+    case State::kOutputPipeFull:
+      WriteRecords(input, 3000);                           // far more rows than a pipe holds
+      held = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // a reader that never reads
+      ASSERT_GE(held, 0);
+      output = fifo;
+      break;
+    case State::kLongRecordShuffles: {
+      std::ofstream out(input, std::ios::binary);
+      out << ">long\n";
+      for (int i = 0; i < 30000; ++i) out << Example100() << '\n';  // 3 million residues
+      break;
+    }
+  }
+  std::string args = c.args;
+  args.replace(args.find("IN"), 2, "'" + input.string() + "'");
+  if (const auto at = args.find("OUT"); at != std::string::npos) {
+    args.replace(at, 3, "'" + output.string() + "'");
+  }
+  call.args = ShellWords(args);
+  DravethProcess program(call);
+
+  ASSERT_TRUE(WaitFor(program, [&] { return CatchesCancelSignals(program.pid()); }))
+      << program.ErrorSoFar();
+  switch (c.state) {
+    case State::kInputPipeWithoutWriter:
+      ASSERT_TRUE(WaitFor(program, [&] { return HoldsOpen(program.pid(), fifo); }));
+      break;
+    case State::kOutputPipeFull:
+      // Full: the writes of the program now wait for room.
+      ASSERT_TRUE(WaitFor(program, [&] { return Waiting(held) >= 60000; })) << program.ErrorSoFar();
+      break;
+    case State::kLongRecordShuffles:
+      ASSERT_TRUE(WaitFor(program, [&] {
+        return program.ErrorSoFar().find("0 of 1 Analyzed") != std::string::npos;
+      })) << program.ErrorSoFar();
+      break;
+    default:
+      break;
+  }
+  program.Signal(c.signal);
+  ASSERT_TRUE(Ends(program)) << "still running after the signal";
+  const ProgramRun run = program.Wait();
+  if (held >= 0) ::close(held);
+  EXPECT_EQ(run.exitCode, 128 + c.signal) << run.err;
+  EXPECT_NE(run.err.find("cancelled"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir_ / "results.csv"));
+  EXPECT_FALSE(fs::exists(dir_ / "list.txt"));
+  EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, CancelSignals,
+    ::testing::Values(
+        CancelCase{"BatchInputPipeWithoutWriter", "batch -q -o OUT IN",
+                   State::kInputPipeWithoutWriter, SIGTERM},
+        CancelCase{"BatchStandardInputWithoutData", "batch -q -o OUT IN",
+                   State::kStandardInputWithoutData, SIGTERM},
+        CancelCase{"BatchOutputPipeWithoutReader", "batch -q -o OUT IN",
+                   State::kOutputPipeWithoutReader, SIGINT},
+        CancelCase{"BatchOutputPipeFull", "batch -q -o OUT IN", State::kOutputPipeFull, SIGTERM},
+        CancelCase{"BatchLongRecordShuffles",
+                   "batch --mrs --seed 1 --max-length 0 --threads 1 -o OUT IN",
+                   State::kLongRecordShuffles, SIGTERM},
+        CancelCase{"AnalyzeInputPipeWithoutWriter", "analyze IN", State::kInputPipeWithoutWriter,
+                   SIGINT},
+        CancelCase{"AnalyzeStandardInputWithoutData", "analyze --strand-list list.txt IN",
+                   State::kStandardInputWithoutData, SIGTERM},
+        CancelCase{"AnalyzeOutputPipeWithoutReader", "analyze --strand-list OUT IN",
+                   State::kOutputPipeWithoutReader, SIGTERM}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
