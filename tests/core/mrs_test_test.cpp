@@ -157,8 +157,9 @@ TEST(RunMrsTestTest, SeededResultIsTheSameSerialOrParallel) {
               otherSeed.zHundredths != serial.zHundredths);
 }
 
-// The randomized test asks for a cancel before each shuffle; refused, the seeded result is the
-// same; granted, the test stops with ScoringCancelled.
+// The randomized test asks for a cancel before each group of shuffles that the kernel scores
+// together (at most 16 lanes); refused, the seeded result is the same; granted, the test stops
+// with ScoringCancelled.
 TEST(RunMrsTestTest, AsksForACancelBetweenShuffles) {
   ScoringSettings settings{10, 5, true};
   const long double observed = ScoreSequence(kExample100, settings, true);
@@ -171,7 +172,7 @@ TEST(RunMrsTestTest, AsksForACancelBetweenShuffles) {
   EXPECT_EQ(watched.mean, plain.mean);
   EXPECT_EQ(watched.sd, plain.sd);
   EXPECT_EQ(watched.zHundredths, plain.zHundredths);
-  EXPECT_GE(asked.load(), options.shuffles);
+  EXPECT_GE(asked.load(), (options.shuffles + 15) / 16);
   settings.cancelled = [] { return true; };
   EXPECT_THROW(RunMrsTest(kExample100, observed, settings, options), ScoringCancelled);
 }
