@@ -21,7 +21,8 @@ struct ScoringSettings {
   int hairpinWindow = 5;  // H, whole strand positions, >= -W
   bool useCisa = true;    // true: CISA columns, false: ABLA columns
   // Asked now and then inside long work (every million residues of a huge sequence, before
-  // each shuffle of a randomized test), from any thread; true stops it with ScoringCancelled.
+  // each group of shuffles of a randomized test), from any thread; true stops it with
+  // ScoringCancelled.
   // Never changes a result.
   std::function<bool()> cancelled = {};
 };
