@@ -7,8 +7,8 @@
 #include <string>
 
 #include "batch/records.hpp"
-#include "text/text_ops.hpp"
 #include "single/sequence_input.hpp"
+#include "text/text_ops.hpp"
 
 namespace {
 

@@ -446,8 +446,9 @@ class VindelFormTest : public QObject {
     // The window of time this test needs (results in place, completion report not yet served)
     // is one event-loop turn; ThreadSanitizer's slowdown closes it almost every time. The point
     // of no return itself is covered without timing by the job's own tests.
-    QSKIP("needs the completion report to wait one event-loop turn, which ThreadSanitizer's "
-          "slowdown does not leave");
+    QSKIP(
+        "needs the completion report to wait one event-loop turn, which ThreadSanitizer's "
+        "slowdown does not leave");
 #endif
     memGenome()->setPlainText(Records(3));
     const QString results = path("saved.txt");
