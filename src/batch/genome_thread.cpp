@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -188,17 +189,36 @@ void TGenomeThread::ScoreAllRecords(RecordReader& reader, ResultsFile& results) 
   // In order: the next records, as many as make one item's work. When the record text in
   // flight would pass its bound, the item goes out empty: it waits behind the records in
   // flight and holds a token, so reading pauses without blocking a thread.
+  // An error in any stage (input, memory, the results file) is kept and rethrown once the
+  // pipeline has drained: an exception thrown through the pipeline would cancel it with items
+  // still in flight, and oneTBB does not destroy those.
+  std::mutex failureMutex;
+  std::exception_ptr failure;
+  std::atomic<bool> failed{false};
+  auto keepFailure = [&] {
+    const std::lock_guard lock(failureMutex);
+    if (!failure) failure = std::current_exception();
+    failed.store(true, std::memory_order_release);
+  };
+  auto stopped = [&] { return Terminated() || failed.load(std::memory_order_acquire); };
+
   auto take = [&](tbb::flow_control& control) -> RecordChunk {
     RecordChunk chunk;
     chunk.firstIndex = next;
-    if (Terminated()) {
+    if (stopped()) {
       control.stop();
       return chunk;
     }
     std::size_t work = 0;
     while (work < kChunkWork) {
       if (!holding) {
-        if (!reader.Next(held)) break;
+        bool more = false;
+        try {
+          more = reader.Next(held);
+        } catch (...) {
+          keepFailure();
+        }
+        if (!more) break;
         holding = true;
       }
       const std::size_t already = inFlight.load(std::memory_order_acquire) + chunk.bytes;
@@ -220,22 +240,30 @@ void TGenomeThread::ScoreAllRecords(RecordReader& reader, ResultsFile& results) 
   auto score = [&](RecordChunk chunk) {
     chunk.notes.resize(chunk.texts.size());
     // After a cancel the rows are dropped anyway: do not spend time on them.
-    for (std::size_t i = 0; i < chunk.texts.size() && !Terminated(); ++i) {
-      const auto number = static_cast<std::uint64_t>(firstNumber + chunk.firstIndex) + i + 1;
-      RecordRow row = BuildRecordRow(number, std::move(chunk.texts[i]), settings);
-      chunk.texts[i] = std::move(row.row);
-      chunk.notes[i] = std::move(row.note);
+    try {
+      for (std::size_t i = 0; i < chunk.texts.size() && !stopped(); ++i) {
+        const auto number = static_cast<std::uint64_t>(firstNumber + chunk.firstIndex) + i + 1;
+        RecordRow row = BuildRecordRow(number, std::move(chunk.texts[i]), settings);
+        chunk.texts[i] = std::move(row.row);
+        chunk.notes[i] = std::move(row.note);
+      }
+    } catch (...) {
+      keepFailure();
     }
     return chunk;
   };
   auto append = [&](RecordChunk chunk) {
     inFlight.fetch_sub(chunk.bytes, std::memory_order_acq_rel);
-    if (Terminated()) return;
-    for (std::size_t i = 0; i < chunk.texts.size(); ++i) {
-      results.WriteLine(chunk.texts[i]);
-      OnRowDone(chunk.firstIndex + static_cast<std::int64_t>(i), chunk.notes[i], reader);
+    if (stopped()) return;
+    try {
+      for (std::size_t i = 0; i < chunk.texts.size(); ++i) {
+        results.WriteLine(chunk.texts[i]);
+        OnRowDone(chunk.firstIndex + static_cast<std::int64_t>(i), chunk.notes[i], reader);
+      }
+      results.FlushStream();
+    } catch (...) {
+      keepFailure();
     }
-    results.FlushStream();
   };
 
   // A few items per thread in flight keep every core busy while bounding the memory. More
@@ -250,6 +278,7 @@ void TGenomeThread::ScoreAllRecords(RecordReader& reader, ResultsFile& results) 
                     tbb::make_filter<RecordChunk, RecordChunk>(tbb::filter_mode::parallel, score) &
                     tbb::make_filter<RecordChunk, void>(tbb::filter_mode::serial_in_order, append));
   });
+  if (failure) std::rethrow_exception(failure);
   if (Terminated()) return;
   FGeneTotal = ClampedCount(FPart ? next : std::max<std::int64_t>(next, 1));
   FGeneTotalKnown = true;
