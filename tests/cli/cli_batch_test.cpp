@@ -39,6 +39,17 @@ using draveth::test_files::WriteGzip;
 
 const fs::path kData = DRAVETH_TEST_DATA;
 
+// Records enough that the randomized test on one thread runs for seconds, far longer than a
+// test waits for the job's first log line or rows (even in a sanitizer build).
+constexpr int kLongRecords = 2000;
+
+void WriteLongRecords(const fs::path& path) {
+  std::string sequence;
+  for (int i = 0; i < 20; ++i) sequence += Example100();  // 2000 residues
+  std::ofstream input(path, std::ios::binary);
+  for (int i = 0; i < kLongRecords; ++i) input << ">record " << i << '\n' << sequence << '\n';
+}
+
 class CliBatchTest : public ::testing::Test {
  protected:
   // Runs `draveth batch <args>` in the test's folder; `stdinFile` feeds standard input and
@@ -305,21 +316,13 @@ TEST_F(CliBatchTest, HelpExplainsEveryOptionWithItsDefault) {
 
 // Ctrl+C while a long job runs: the job stops, nothing is written, the exit code says so.
 TEST_F(CliBatchTest, InterruptCancelsAndWritesNothing) {
-  // Enough records for the randomized test on one thread to run far longer than the wait
-  // for its first log line (seconds of work, even in a sanitizer build).
-  constexpr int kRecords = 2000;
-  {
-    std::string sequence;
-    for (int i = 0; i < 20; ++i) sequence += Example100();  // 2000 residues
-    std::ofstream input(dir_ / "long.fasta", std::ios::binary);
-    for (int i = 0; i < kRecords; ++i) input << ">record " << i << '\n' << sequence << '\n';
-  }
+  WriteLongRecords(dir_ / "long.fasta");
   DravethCall call;
   call.args = {"batch", "--mrs", "--threads", "1", "-o", "results.csv", "long.fasta"};
   call.folder = dir_;
   DravethProcess job(call);
   // Wait until the job has started (its first log line), then interrupt it.
-  const std::string started = "0 of " + std::to_string(kRecords) + " Analyzed";
+  const std::string started = "0 of " + std::to_string(kLongRecords) + " Analyzed";
   while (job.ErrorSoFar().find(started) == std::string::npos) {
     ASSERT_TRUE(job.Running()) << "ended before the interrupt: " << job.ErrorSoFar();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -449,15 +452,8 @@ TEST_F(CliBatchTest, OutputNamingStandardOutputWritesThere) {
 
 // Rows already sent into a pipe cannot be taken back: a cancel says how many went out.
 TEST_F(CliBatchTest, InterruptAfterRowsWentIntoAPipeSaysHowMany) {
-  // Enough long records that the randomized test on one thread outlasts the first rows.
-  constexpr int kRecords = 2000;
   const fs::path big = dir_ / "long.fasta";
-  {
-    std::string sequence;
-    for (int i = 0; i < 20; ++i) sequence += Example100();  // 2000 residues
-    std::ofstream input(big, std::ios::binary);
-    for (int i = 0; i < kRecords; ++i) input << ">record " << i << '\n' << sequence << '\n';
-  }
+  WriteLongRecords(big);
   const fs::path err = dir_ / "stderr.txt";
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
@@ -492,7 +488,7 @@ TEST_F(CliBatchTest, InterruptAfterRowsWentIntoAPipeSaysHowMany) {
   EXPECT_EQ(WEXITSTATUS(status), 130);
   const auto rows = std::count(received.begin(), received.end(), '\n') - 1;
   EXPECT_GE(rows, 2);
-  EXPECT_LT(rows, kRecords);
+  EXPECT_LT(rows, kLongRecords);
   EXPECT_EQ(ReadBytes(err), "draveth batch: cancelled after " + std::to_string(rows) +
                                 " rows had been sent to standard output\n");
 }
