@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cancel_signals.hpp"
 #include "cli/error_output.hpp"
 #include "cli/exit_codes.hpp"
 #include "cli/number_options.hpp"
@@ -100,28 +101,6 @@ bool CancelRequested() {
   return gCancelSignal.load() != 0;
 }
 
-class CancelSignals {
- public:
-  CancelSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnAnalyzeSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &previousInt_);
-    sigaction(SIGTERM, &action, &previousTerm_);
-  }
-  ~CancelSignals() {
-    sigaction(SIGINT, &previousInt_, nullptr);
-    sigaction(SIGTERM, &previousTerm_, nullptr);
-  }
-  CancelSignals(const CancelSignals&) = delete;
-  CancelSignals& operator=(const CancelSignals&) = delete;
-
- private:
-  struct sigaction previousInt_ {};
-  struct sigaction previousTerm_ {};
-};
-
 int Cancelled() {
   PrintError(kName, "cancelled, nothing written");
   return ExitCodeForCancel(gCancelSignal.load());
@@ -174,7 +153,7 @@ int RunAnalyze(const AnalyzeCommandOptions& options) {
     }
   }
 
-  const CancelSignals cancelSignals;
+  const CancelSignals cancelSignals(OnAnalyzeSignal);
   SequenceInput input;
   try {
     std::vector<std::string> lines = ReadTextLines(options.input, CancelRequested);

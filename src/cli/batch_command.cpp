@@ -14,6 +14,7 @@
 #include "batch/input_index.hpp"
 #include "batch/part_plan.hpp"
 #include "cli/batch_console.hpp"
+#include "cli/cancel_signals.hpp"
 #include "cli/error_output.hpp"
 #include "cli/exit_codes.hpp"
 #include "cli/number_options.hpp"
@@ -73,28 +74,21 @@ extern "C" void OnInterrupt(int signal) {
   }
 }
 
+// Ctrl+C and SIGTERM cancel `worker` while the guard lives. The target is set before the
+// handler is installed and cleared after the earlier handler is back.
 class InterruptGuard {
  public:
-  explicit InterruptGuard(TGenomeThread* worker) {
-    gInterruptTarget.store(worker);
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &previousInt_);
-    sigaction(SIGTERM, &action, &previousTerm_);
-  }
-  ~InterruptGuard() {
-    sigaction(SIGINT, &previousInt_, nullptr);
-    sigaction(SIGTERM, &previousTerm_, nullptr);
-    gInterruptTarget.store(nullptr);
-  }
-  InterruptGuard(const InterruptGuard&) = delete;
-  InterruptGuard& operator=(const InterruptGuard&) = delete;
+  explicit InterruptGuard(TGenomeThread* worker) : target_(worker), signals_(OnInterrupt) {}
 
  private:
-  struct sigaction previousInt_ {};
-  struct sigaction previousTerm_ {};
+  struct Target {
+    explicit Target(TGenomeThread* worker) { gInterruptTarget.store(worker); }
+    ~Target() { gInterruptTarget.store(nullptr); }
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+  };
+  Target target_;
+  CancelSignals signals_;
 };
 
 int Refuse(std::string_view message) {
