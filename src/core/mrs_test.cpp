@@ -140,7 +140,8 @@ void ScoreShuffles(std::span<const std::uint8_t> rows, const ScoringSettings& se
   std::vector<RandomSource> generators;
   generators.reserve(end - begin);
   for (std::size_t i = begin; i < end; ++i) generators.push_back(ShuffleRandom(options, i));
-  kernel.Score(rows, options.roundScores, generators, series.subspan(begin + 1, end - begin));
+  kernel.Score(rows, options.roundScores, generators, series.subspan(begin + 1, end - begin),
+               settings.cancelled);
   AddToCounters(before, kernel.Stats());
 }
 
@@ -191,16 +192,13 @@ MrsResult RunMrsTest(std::string_view sequence, long double observed,
   series[0] = observed;
   if (shuffles == 0) return SummarizeMrsSeries(series, options.zMode);
 
-  // Work is split at whole lane groups, so that no group is cut short but the last one. A
-  // cancel is asked before each group (a few microseconds to a few milliseconds of work).
+  // Work is split at whole lane groups, so that no group is cut short but the last one. The
+  // kernel asks for a cancel before each group (microseconds to milliseconds of work).
   const std::size_t lanes = ThreadKernel(settings).Lanes();
   const std::size_t groups = (shuffles + lanes - 1) / lanes;
   auto scoreGroups = [&](std::size_t firstGroup, std::size_t endGroup) {
-    for (std::size_t group = firstGroup; group < endGroup; ++group) {
-      if (settings.cancelled && settings.cancelled()) throw ScoringCancelled();
-      ScoreShuffles(rows, settings, options, group * lanes, std::min((group + 1) * lanes, shuffles),
-                    series);
-    }
+    ScoreShuffles(rows, settings, options, firstGroup * lanes, std::min(endGroup * lanes, shuffles),
+                  series);
   };
   if (options.parallel && groups > 1) {
     const std::size_t residuesPerGroup = std::max<std::size_t>(rows.size(), 1) * lanes;

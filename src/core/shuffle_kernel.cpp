@@ -556,11 +556,22 @@ ShuffleKernelStats& ShuffleKernelStats::operator+=(const ShuffleKernelStats& oth
   return *this;
 }
 
+namespace {
+
+// The settings a kernel keeps: a job's cancel would outlive the job in a thread's kernel, so
+// the cancel is handed to each Score call instead.
+ScoringSettings WithoutCancel(ScoringSettings settings) {
+  settings.cancelled = {};
+  return settings;
+}
+
+}  // namespace
+
 ShuffleKernel::ShuffleKernel(const ScoringSettings& settings, SimdTarget target)
-    : settings_(settings),
+    : settings_(WithoutCancel(settings)),
       target_(target),
       lanes_(FunctionsFor(target).lanes()),
-      scorer_(settings) {
+      scorer_(settings_) {
   const std::vector<SimdTarget> available = AvailableSimdTargets();
   if (std::find(available.begin(), available.end(), target) == available.end()) {
     throw SimdChoiceError("this machine cannot run " + std::string(SimdTargetName(target)));
@@ -609,7 +620,11 @@ void ShuffleKernel::ScoreAlone(std::span<const std::uint8_t> rows, bool roundToW
 }
 
 void ShuffleKernel::Score(std::span<const std::uint8_t> rows, bool roundToWhole,
-                          std::span<const RandomSource> generators, std::span<long double> out) {
+                          std::span<const RandomSource> generators, std::span<long double> out,
+                          const std::function<bool()>& cancelled) {
+  auto checkCancel = [&cancelled] {
+    if (cancelled && cancelled()) throw ScoringCancelled();
+  };
   if (out.size() != generators.size()) {
     throw std::invalid_argument("one score per generator");
   }
@@ -618,12 +633,14 @@ void ShuffleKernel::Score(std::span<const std::uint8_t> rows, bool roundToWhole,
   if (!Handles(rows.size())) {
     stats_.scalarShuffles += generators.size();
     for (std::size_t i = 0; i < generators.size(); ++i) {
+      checkCancel();
       ScoreAlone(rows, roundToWhole, generators[i], out[i]);
     }
     return;
   }
   const Bounds bounds = BoundsFor(rows.size());
   for (std::size_t first = 0; first < generators.size(); first += lanes_) {
+    checkCancel();
     const std::size_t count = std::min(lanes_, generators.size() - first);
     ScoreGroup(rows, roundToWhole, bounds, generators.subspan(first, count),
                out.subspan(first, count));

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -54,9 +55,12 @@ class ShuffleKernel {
   // Shuffles `rows` (residue rows 0..20) once per generator and scores each copy with the
   // kernel's settings: out[i] = SequenceScorer::Score(ShuffleRows(rows, generators[i])).
   // `generators` are fresh (nothing drawn yet); out.size() == generators.size().
-  // Throws as SequenceScorer::Score does for settings the sequence cannot take.
+  // Throws as SequenceScorer::Score does for settings the sequence cannot take, and
+  // ScoringCancelled when `cancelled` (asked before each group of lanes) says so. The kernel
+  // keeps no cancel of its own: it outlives the jobs it serves (one per thread).
   void Score(std::span<const std::uint8_t> rows, bool roundToWhole,
-             std::span<const RandomSource> generators, std::span<long double> out);
+             std::span<const RandomSource> generators, std::span<long double> out,
+             const std::function<bool()>& cancelled = {});
 
   // The largest difference between an unrounded score from Score and the double-precision
   // score of the same copy, for a sequence of `length` residues.
