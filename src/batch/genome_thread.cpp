@@ -38,11 +38,46 @@ std::string ProgressLine(const std::string& part, std::int32_t counted, std::int
 }
 
 // Records on their way through the pipeline: texts in, rows out, with their notes.
+// The first `count` entries of each vector belong to this item; the vectors and their strings
+// are reused by later items, so that the strings' storage stays with the job instead of being
+// allocated on one thread and released on another for every record.
 struct RecordChunk {
   std::int64_t firstIndex = 0;
-  std::vector<std::string> texts;  // record texts, then their rows
+  std::size_t count = 0;
+  std::vector<std::string> texts;  // record texts (cleaned sequences once scored)
+  std::vector<std::string> rows;   // their rows
   std::vector<std::string> notes;  // per row; empty when there is none
   std::size_t bytes = 0;           // record text admitted, released once written
+};
+
+// Items done with, for the reading stage to fill again. Strings that grew large for one long
+// record are released rather than kept.
+class ChunkPool {
+ public:
+  RecordChunk Take() {
+    const std::lock_guard lock(mutex_);
+    if (chunks_.empty()) return {};
+    RecordChunk chunk = std::move(chunks_.back());
+    chunks_.pop_back();
+    return chunk;
+  }
+  void Give(RecordChunk chunk) {
+    for (auto* strings : {&chunk.texts, &chunk.rows, &chunk.notes}) {
+      for (std::string& text : *strings) {
+        if (text.capacity() > kLargestKeptBytes) std::string().swap(text);
+      }
+    }
+    chunk.count = 0;
+    chunk.bytes = 0;
+    const std::lock_guard lock(mutex_);
+    if (chunks_.size() < kKeptChunks) chunks_.push_back(std::move(chunk));
+  }
+
+ private:
+  static constexpr std::size_t kKeptChunks = 64;
+  static constexpr std::size_t kLargestKeptBytes = std::size_t{1} << 20;
+  std::mutex mutex_;
+  std::vector<RecordChunk> chunks_;
 };
 
 std::int32_t ClampedCount(std::int64_t count) {
@@ -202,8 +237,9 @@ void TGenomeThread::ScoreAllRecords(RecordReader& reader, ResultsFile& results) 
   };
   auto stopped = [&] { return Terminated() || failed.load(std::memory_order_acquire); };
 
+  ChunkPool pool;
   auto take = [&](tbb::flow_control& control) -> RecordChunk {
-    RecordChunk chunk;
+    RecordChunk chunk = pool.Take();
     chunk.firstIndex = next;
     if (stopped()) {
       control.stop();
@@ -225,27 +261,26 @@ void TGenomeThread::ScoreAllRecords(RecordReader& reader, ResultsFile& results) 
       if (already > 0 && already + held.size() > kInFlightBytes) break;
       chunk.bytes += held.size();
       work += held.size() * workPerByte;
-      chunk.texts.push_back(std::move(held));
-      held.clear();
+      if (chunk.count == chunk.texts.size()) chunk.texts.emplace_back();
+      chunk.texts[chunk.count++].swap(held);
       holding = false;
     }
-    if (chunk.texts.empty() && !holding) {
+    if (chunk.count == 0 && !holding) {
       control.stop();
       return chunk;
     }
-    next += static_cast<std::int64_t>(chunk.texts.size());
+    next += static_cast<std::int64_t>(chunk.count);
     inFlight.fetch_add(chunk.bytes, std::memory_order_acq_rel);
     return chunk;
   };
   auto score = [&](RecordChunk chunk) {
-    chunk.notes.resize(chunk.texts.size());
+    if (chunk.rows.size() < chunk.count) chunk.rows.resize(chunk.count);
+    if (chunk.notes.size() < chunk.count) chunk.notes.resize(chunk.count);
     // After a cancel the rows are dropped anyway: do not spend time on them.
     try {
-      for (std::size_t i = 0; i < chunk.texts.size() && !stopped(); ++i) {
+      for (std::size_t i = 0; i < chunk.count && !stopped(); ++i) {
         const auto number = static_cast<std::uint64_t>(firstNumber + chunk.firstIndex) + i + 1;
-        RecordRow row = BuildRecordRow(number, std::move(chunk.texts[i]), settings);
-        chunk.texts[i] = std::move(row.row);
-        chunk.notes[i] = std::move(row.note);
+        BuildRecordRowInto(number, chunk.texts[i], settings, chunk.rows[i], chunk.notes[i]);
       }
     } catch (...) {
       keepFailure();
@@ -256,22 +291,26 @@ void TGenomeThread::ScoreAllRecords(RecordReader& reader, ResultsFile& results) 
     inFlight.fetch_sub(chunk.bytes, std::memory_order_acq_rel);
     if (stopped()) return;
     try {
-      for (std::size_t i = 0; i < chunk.texts.size(); ++i) {
-        results.WriteLine(chunk.texts[i]);
+      for (std::size_t i = 0; i < chunk.count; ++i) {
+        results.WriteLine(chunk.rows[i]);
         OnRowDone(chunk.firstIndex + static_cast<std::int64_t>(i), chunk.notes[i], reader);
       }
       results.FlushStream();
     } catch (...) {
       keepFailure();
     }
+    pool.Give(std::move(chunk));
   };
 
   // A few items per thread in flight keep every core busy while bounding the memory. More
   // threads than the machine offers would gain nothing, and oneTBB would warn on standard
   // error about the workers it cannot add: the arena is capped there (the rows are the same
   // for any thread count).
+  // A gzip file's decompression takes a core of its own: scoring on all of them as well would
+  // make it share one, and it is the slowest stage.
+  const int scoring = reader.InflatesOnItsOwnThread() ? std::max(threads - 1, 1) : threads;
   const auto tokens = static_cast<std::size_t>(threads) * 4;
-  tbb::task_arena arena(std::min(threads, tbb::info::default_concurrency()));
+  tbb::task_arena arena(std::min(scoring, tbb::info::default_concurrency()));
   arena.execute([&] {
     tbb::parallel_pipeline(
         tokens, tbb::make_filter<void, RecordChunk>(tbb::filter_mode::serial_in_order, take) &

@@ -20,8 +20,11 @@ void RecordCutter::AddLine(std::string_view line) {
   }
   // The first header line of this cutter opens its first record; every later one the next.
   if (headerLines_ > 1) {
+    // The next record is likely about as long: room for it now saves the copies of growing.
+    const std::size_t expected = current_.size() + current_.size() / 2;
     ready_.push_back(std::move(current_));
-    current_.clear();
+    current_ = SpareBuffer();
+    current_.reserve(expected);
   }
   current_.append(line);
   current_.push_back('\n');
@@ -54,9 +57,22 @@ void RecordCutter::Finish() {
 
 bool RecordCutter::TakeRecord(std::string& record) {
   if (ready_.empty()) return false;
-  record = std::move(ready_.front());
+  record.swap(ready_.front());
+  // The caller's old buffer cuts a later record: no allocation in one thread and release in
+  // another for every record (which makes the allocator's locks the bottleneck of a run).
+  if (spare_.size() < kSpareBuffers && record.capacity() <= kLargestSpareBytes) {
+    spare_.push_back(std::move(ready_.front()));
+  }
   ready_.pop_front();
   return true;
+}
+
+std::string RecordCutter::SpareBuffer() {
+  if (spare_.empty()) return {};
+  std::string buffer = std::move(spare_.back());
+  spare_.pop_back();
+  buffer.clear();
+  return buffer;
 }
 
 }  // namespace draveth

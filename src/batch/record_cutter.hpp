@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace draveth {
 
@@ -24,6 +25,7 @@ class RecordCutter {
   // No more lines: the last record is ready.
   void Finish();
   // Moves the next finished record, in input order, into `record`; false when none is ready.
+  // The storage `record` held is kept to cut later records in.
   bool TakeRecord(std::string& record);
   // Lines holding ">" so far (CountRecords of the lines so far).
   std::int64_t HeaderLines() const noexcept { return headerLines_; }
@@ -35,6 +37,11 @@ class RecordCutter {
   bool many_ = false;
   std::string current_;
   std::deque<std::string> ready_;
+  // Storage given back by TakeRecord, a bounded number of buffers of bounded size.
+  static constexpr std::size_t kSpareBuffers = 256;
+  static constexpr std::size_t kLargestSpareBytes = std::size_t{1} << 20;
+  std::vector<std::string> spare_;
+  std::string SpareBuffer();
   bool finished_ = false;
 };
 

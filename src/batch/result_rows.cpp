@@ -2,8 +2,10 @@
 
 #include <exception>
 #include <new>
+#include <vector>
 
 #include "batch/records.hpp"
+#include "core/whole_score.hpp"
 #include "text/text_ops.hpp"
 
 namespace draveth {
@@ -29,6 +31,22 @@ std::string NoteForShortRecord(std::uint64_t recordNumber, std::size_t length,
   return "Record " + std::to_string(recordNumber) + " not scored: its " + std::to_string(length) +
          " residues are fewer than the " + std::to_string(needed) +
          " that the strand and hairpin windows need";
+}
+
+// "p (score)" of a whole-numbered score. Scores repeat across the records of a job, and the
+// text of one takes an extended-precision exponential and two printf calls: each thread keeps
+// the texts it has made.
+const std::string& WholeScorePair(long double score) {
+  constexpr std::size_t kKept = 4096;
+  thread_local std::vector<std::string> texts(kKept);
+  if (!(score >= 0 && score < static_cast<long double>(kKept))) {
+    thread_local std::string text;
+    text = FormatScorePair(score, -1, ",", '.');
+    return text;
+  }
+  std::string& text = texts[static_cast<std::size_t>(score)];
+  if (text.empty()) text = FormatScorePair(score, -1, ",", '.');
+  return text;
 }
 
 }  // namespace
@@ -59,9 +77,12 @@ std::string ScoreRecord(std::string_view sequence, const RecordScoring& settings
   if (length < kMinScoredLength || static_cast<std::int64_t>(length) > settings.maxLength) {
     return DefaultScorePart(length, settings.performMrs);
   }
-  const long double score = ScoreSequence(sequence, settings.scoring, true);
+  const long double score = WholeBarrelScore(sequence, settings.scoring);
   if (!settings.performMrs) {
-    return FormatScorePair(score, -1, ",", '.') + ',' + std::to_string(length);
+    std::string part = WholeScorePair(score);
+    part += ',';
+    part += std::to_string(length);
+    return part;
   }
   MrsOptions options;
   options.seed = settings.mrsSeed;
@@ -87,38 +108,51 @@ RecordOutOfMemoryError::RecordOutOfMemoryError(std::uint64_t recordNumber, std::
 
 namespace {
 
-RecordRow BuildRow(std::uint64_t recordNumber, std::string& record, const RecordScoring& settings) {
+void BuildRow(std::uint64_t recordNumber, std::string& record, const RecordScoring& settings,
+              std::string& row, std::string& note) {
   const std::string header = CutHeaderAndClean(record);
-  RecordRow result;
-  result.row = std::to_string(recordNumber) + ',' + CsvPlainField(ExtractGI(header)) + ',' +
-               CsvQuotedField(ExtractOrganism(header, settings.headerStyle)) + ',' +
-               CsvQuotedField(ExtractName(header, settings.headerStyle)) + ',';
+  row.clear();
+  note.clear();
+  row += std::to_string(recordNumber);
+  row += ',';
+  row += CsvPlainField(ExtractGI(header));
+  row += ',';
+  row += CsvQuotedField(ExtractOrganism(header, settings.headerStyle));
+  row += ',';
+  row += CsvQuotedField(ExtractName(header, settings.headerStyle));
+  row += ',';
   try {
-    result.row += ScoreRecord(record, settings, recordNumber);
+    row += ScoreRecord(record, settings, recordNumber);
   } catch (const NegativeHairpinCountError&) {
-    result.row += DefaultScorePart(record.size(), settings.performMrs);
-    result.note = NoteForShortRecord(recordNumber, record.size(), settings.scoring);
+    row += DefaultScorePart(record.size(), settings.performMrs);
+    note = NoteForShortRecord(recordNumber, record.size(), settings.scoring);
   } catch (const std::bad_alloc&) {
-    throw;  // fails the job (BuildRecordRow)
+    throw;  // fails the job (BuildRecordRowInto)
   } catch (const ScoringCancelled&) {
     throw;  // the job is cancelled: no row at all
   } catch (const std::exception& error) {
-    result.row += DefaultScorePart(record.size(), settings.performMrs);
-    result.note = "Record " + std::to_string(recordNumber) + " not scored: " + error.what();
+    row += DefaultScorePart(record.size(), settings.performMrs);
+    note = "Record " + std::to_string(recordNumber) + " not scored: " + error.what();
   }
-  return result;
 }
 
 }  // namespace
 
-RecordRow BuildRecordRow(std::uint64_t recordNumber, std::string record,
-                         const RecordScoring& settings) {
+void BuildRecordRowInto(std::uint64_t recordNumber, std::string& record,
+                        const RecordScoring& settings, std::string& row, std::string& note) {
   try {
-    return BuildRow(recordNumber, record, settings);
+    BuildRow(recordNumber, record, settings, row, note);
   } catch (const std::bad_alloc&) {
     // A default row would pass for a score: the whole job fails instead.
     throw RecordOutOfMemoryError(recordNumber, record.size());
   }
+}
+
+RecordRow BuildRecordRow(std::uint64_t recordNumber, std::string record,
+                         const RecordScoring& settings) {
+  RecordRow result;
+  BuildRecordRowInto(recordNumber, record, settings, result.row, result.note);
+  return result;
 }
 
 }  // namespace draveth

@@ -71,4 +71,9 @@ class RecordOutOfMemoryError : public std::runtime_error {
 RecordRow BuildRecordRow(std::uint64_t recordNumber, std::string record,
                          const RecordScoring& settings);
 
+// The same into `row` and `note` (replacing what they held, keeping their storage); `record`
+// is left holding the cleaned sequence. For a loop over many records.
+void BuildRecordRowInto(std::uint64_t recordNumber, std::string& record,
+                        const RecordScoring& settings, std::string& row, std::string& note);
+
 }  // namespace draveth

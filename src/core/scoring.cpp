@@ -193,7 +193,13 @@ HairpinGapError::HairpinGapError(int strandWindow, int hairpinWindow)
                             ")") {}
 
 std::vector<std::uint8_t> ResidueRows(std::string_view sequence) {
-  std::vector<std::uint8_t> rows(sequence.size());
+  std::vector<std::uint8_t> rows;
+  ResidueRows(sequence, rows);
+  return rows;
+}
+
+void ResidueRows(std::string_view sequence, std::vector<std::uint8_t>& rows) {
+  rows.resize(sequence.size());
   for (std::size_t i = 0; i < sequence.size(); ++i) {
     const int index = ResidueIndex(sequence[i]);
     if (index == 0) {
@@ -202,7 +208,6 @@ std::vector<std::uint8_t> ResidueRows(std::string_view sequence) {
     }
     rows[i] = static_cast<std::uint8_t>(index - 1);
   }
-  return rows;
 }
 
 SequenceScorer::SequenceScorer(const ScoringSettings& settings) : settings_(settings) {}

@@ -121,4 +121,7 @@ long double ScoreInConstantMemory(std::span<const std::uint8_t> rows,
 // Throws std::out_of_range for any other character.
 std::vector<std::uint8_t> ResidueRows(std::string_view sequence);
 
+// The same into `rows` (resized to the sequence's length), reusing its storage.
+void ResidueRows(std::string_view sequence, std::vector<std::uint8_t>& rows);
+
 }  // namespace draveth

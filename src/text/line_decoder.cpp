@@ -25,6 +25,25 @@ constexpr std::array<bool, 256> kSpecialBytes = [] {
   return table;
 }();
 
+// The number of bytes from p on (at most n) that the line scan can skip: none of them is a
+// line break, NUL or non-ASCII. Whole 32-byte chunks are tested with arithmetic the compiler
+// turns into vector code; the chunk holding a special byte is left to the byte loop.
+std::size_t PlainBytes(const unsigned char* p, std::size_t n) {
+  constexpr std::size_t kChunk = 32;
+  std::size_t i = 0;
+  for (; i + kChunk <= n; i += kChunk) {
+    unsigned special = 0;
+    for (std::size_t k = 0; k < kChunk; ++k) {
+      const unsigned char c = p[i + k];
+      special |= static_cast<unsigned>(c >= 0x80) | static_cast<unsigned>(c == 0) |
+                 static_cast<unsigned>(c == '\n') | static_cast<unsigned>(c == '\r');
+    }
+    if (special != 0) break;
+  }
+  while (i < n && !kSpecialBytes[p[i]]) ++i;
+  return i;
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -167,7 +186,7 @@ void LineDecoder::FeedPerLine(std::string_view bytes, bool checkNul) {
   while (i < n) {
     const unsigned char c = p[i];
     if (!kSpecialBytes[c]) {
-      ++i;
+      i += PlainBytes(p + i, n - i);
       continue;
     }
     if (c >= 0x80) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "batch/result_rows.hpp"
 #include "support/example_sequences.hpp"
 #include "support/temp_folder.hpp"
 
@@ -170,6 +172,53 @@ TEST_F(GenomeThreadTest, SameSeedGivesTheSameFileForAnyThreadCount) {
   }
   EXPECT_EQ(files[0], files[1]);
   EXPECT_EQ(std::count(files[0].begin(), files[0].end(), '\n'), 13);
+}
+
+// Thousands of records pass through many pipeline items, whose strings are reused by later
+// items and records; among them records too long to keep a buffer for and records with a
+// note. Every row is still the one its record gives alone, and every note comes once.
+TEST_F(GenomeThreadTest, ManyItemsGiveEveryRecordItsOwnRow) {
+  const fs::path input = dir_ / "many.fasta";
+  std::string fasta;
+  std::vector<std::string> records;
+  std::size_t shortRecords = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string header = ">gi|" + std::to_string(i) + "|ref| protein " + std::to_string(i) +
+                               " [Org " + std::to_string(i % 7) + "]";
+    std::string sequence = Example100().substr(static_cast<std::size_t>(i % 40));
+    if (i % 500 == 7) sequence.assign(std::size_t{3} << 19, "ACDEFGHIKLMNPQRSTVWY"[i % 20]);
+    if (i % 250 == 3) {
+      sequence.assign(60, 'A');  // scored, but too short for the windows below: a note
+      ++shortRecords;
+    }
+    fasta += header + "\n" + sequence + "\n";
+    records.push_back(header + "\n" + sequence);
+  }
+  std::ofstream(input, std::ios::binary) << fasta;
+  RecordScoring scoring;
+  scoring.scoring = {19, 4, true};
+  scoring.maxLength = std::int32_t{1} << 30;
+  std::string expected = std::string(kResultsHeader) + "\r\n";
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    expected += BuildRecordRow(i + 1, records[i], scoring).row + "\r\n";
+  }
+  for (int threads : {1, 2}) {
+    const fs::path out = dir_ / ("many" + std::to_string(threads) + ".csv");
+    auto worker = TGenomeThread::Create();
+    worker->setLoadFromFile(input.string());
+    worker->setSaveToFile(out.string());
+    worker->setStrandWindow(19);
+    worker->setHairpinWindow(4);
+    worker->setMaxSequenceLength(scoring.maxLength);
+    worker->setThreadCount(threads);
+    ops_ = RecordingOperations();
+    Run(*worker);
+    EXPECT_TRUE(ReadBytes(out) == expected) << threads << " threads";
+    const auto notes = std::count_if(ops_.log.begin(), ops_.log.end(), [](const std::string& line) {
+      return line.find("not scored") != std::string::npos;
+    });
+    EXPECT_EQ(static_cast<std::size_t>(notes), shortRecords) << threads << " threads";
+  }
 }
 
 TEST_F(GenomeThreadTest, RecordTooShortForTheWindowsIsNotedAndTheJobGoesOn) {

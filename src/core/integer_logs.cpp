@@ -1,0 +1,86 @@
+// Exactness of the integer scorers. A log value l (the double the double scorer uses) is held
+// as round(l * 2^24), off by at most 2^-25. With u = 2^-53, lambda = the largest |l| of the
+// table and L residues:
+//  - the double scorer's prefix sums of L terms are each off by at most
+//      E = u * lambda * L (L + 1) / 2   (a rounding of at most u |partial sum| per addition;
+//    taken 1 % larger for the second-order terms);
+//  - a strand value refers to at most six prefix sums and takes at most five more roundings
+//    of values below 256, so the double strand value is off from the exact sum of its W logs
+//    by at most 6 E + 5 * 256 u, and the integer one by at most W * 2^-25: the two differ by
+//      ds = W * 2^-25 + 6 E + 8 * 256 u;
+//  - a maximum of values each moved by at most ds moves by at most ds, so a hairpin value
+//    (two maxima and one rounded addition) differs by at most dh = 2 ds + 256 u;
+//  - where |integer hairpin - 6| > dh, both sides agree on "above 6". Otherwise the sequence
+//    is rescored in double. Beyond that the double scorer adds n hairpin values below 128 in
+//    order: its sum is off from the exact integer sum by at most
+//      dS = n dh + u * 128 n (n + 1) / 2,
+//    and both divide by the same ln L in extended precision, so the scores differ by at most
+//    dS / ln L plus a few extended roundings (relative 2^-64 each).
+//  - Whole-numbered scores: where rounding score - g and score + g (g twice that difference)
+//    give the same whole number, the double scorer's rounding gives it too; otherwise the
+//    sequence is rescored in double.
+// The bounds are taken twice as large again before use, so a slip in this reasoning by a
+// factor below two still cannot change a result.
+//
+// Integer ranges: |l| <= ln 100 < 4.61, so a window of W <= 27 residues sums to less than
+// 2^31 units in magnitude. Strand values are clamped below at -60 (a hairpin holding one is
+// below -60 + 27 * 1.73 < 6, so it counts neither way), which keeps hairpin values and their
+// distance to 6 in 32 bits.
+#include "core/integer_logs.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/residues.hpp"
+
+namespace draveth {
+
+namespace {
+
+UnitLogs MakeUnitLogs(bool useCisa) {
+  const PropensityColumn columns[4] = {
+      useCisa ? PropensityColumn::CisaEndFirst : PropensityColumn::AblaFirst,
+      useCisa ? PropensityColumn::CisaEndSecond : PropensityColumn::AblaSecond,
+      PropensityColumn::CisaInnerFirst, PropensityColumn::CisaInnerSecond};
+  UnitLogs logs;
+  for (int table = 0; table < 4; ++table) {
+    for (int row = 0; row < kResidueCount; ++row) {
+      const double log = std::log(PropensityTable[row][static_cast<int>(columns[table])]);
+      logs.units[table * kLogTableSize + row] =
+          static_cast<std::int32_t>(std::llround(std::ldexp(log, kLogUnitBits)));
+      logs.largest = std::max(logs.largest, static_cast<long double>(std::fabs(log)));
+    }
+  }
+  return logs;
+}
+
+}  // namespace
+
+const UnitLogs& UnitLogsFor(bool useCisa) {
+  static const UnitLogs abla = MakeUnitLogs(false);
+  static const UnitLogs cisa = MakeUnitLogs(true);
+  return useCisa ? cisa : abla;
+}
+
+IntegerBounds IntegerBoundsFor(const ScoringSettings& settings, std::size_t length) {
+  const long double u = std::ldexp(1.0L, -53);
+  const long double unit = std::ldexp(1.0L, -kLogUnitBits);
+  const long double lambda = UnitLogsFor(settings.useCisa).largest;
+  const auto l = static_cast<long double>(length);
+  const long double prefix = 1.01L * u * lambda * l * (l + 1) / 2;
+  const long double strand = settings.strandWindow * unit / 2 + 6 * prefix + 8 * 256 * u;
+  const long double hairpin = 2 * strand + 256 * u;
+  const auto n = static_cast<long double>(
+      std::max<std::int64_t>(HairpinCount(static_cast<std::int64_t>(length), settings.strandWindow,
+                                          settings.hairpinWindow),
+                             0));
+  const long double sum = n * hairpin + 1.01L * u * 128 * n * (n + 1) / 2;
+  const long double logLength = std::log(l);
+  const long double largestScore = 128 * n / logLength;
+  const long double factor = 2;
+  const long double nearUnits = std::ceil(factor * hairpin / unit);
+  return {static_cast<std::int32_t>(std::min(nearUnits, 1.0e9L)),
+          factor * (sum / logLength + std::ldexp(largestScore + 1, -60))};
+}
+
+}  // namespace draveth

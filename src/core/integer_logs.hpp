@@ -1,0 +1,45 @@
+// Face logs as whole numbers of 2^-24 and the bounds that say when scores computed with them
+// decide what the double-precision scorer decides. Shared by the integer scorers of the core.
+// Part of the scoring core: standard library only.
+//
+// Integer sums are exact in any order, which lets SIMD code add them in whatever order is
+// fastest. They differ from the double scorer's values by a bounded amount (derived in
+// integer_logs.cpp); a hairpin value or a score the bound leaves undecided is recomputed in
+// double by the caller.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/scoring.hpp"
+
+namespace draveth {
+
+inline constexpr int kLogUnitBits = 24;                                // 1 unit = 2^-24
+inline constexpr std::int32_t kThresholdLogUnits = 6 << kLogUnitBits;  // the hairpin threshold
+inline constexpr std::int32_t kStrandFloorUnits = -(60 << kLogUnitBits);
+inline constexpr int kLargestIntegerWindow = 27;  // W above this may overflow 32 bits
+inline constexpr int kLogTableSize = 32;          // 21 rows, padded
+
+// Four tables of kLogTableSize in units: end pair first and second column, inner pair first
+// and second (ABLA: the end pair is the ABLA pair, the inner one unused).
+struct UnitLogs {
+  std::array<std::int32_t, 4 * kLogTableSize> units{};
+  long double largest = 0;  // the largest |l| among the double logs
+};
+
+const UnitLogs& UnitLogsFor(bool useCisa);
+
+// When integer results decide: a hairpin value more than `nearThresholdUnits` from 6.0 is on
+// the same side of it as the double scorer's; a score within `scoreError` of the double
+// scorer's whole-numbered one.
+struct IntegerBounds {
+  std::int32_t nearThresholdUnits;
+  long double scoreError;
+};
+
+// The bounds for a sequence of `length` residues with these windows (W <= 27).
+IntegerBounds IntegerBoundsFor(const ScoringSettings& settings, std::size_t length);
+
+}  // namespace draveth

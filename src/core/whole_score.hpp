@@ -1,0 +1,75 @@
+// The whole-numbered barrel score of one sequence, fast: the batch job's score of a record.
+// Part of the scoring core: standard library and Highway only, no Qt, no I/O.
+//
+// Equal to SequenceScorer::Score(rows, true) for every sequence and every setting. The work
+// runs along the sequence in SIMD lanes with face logs held as whole numbers of 2^-24, whose
+// sums are exact in any order; a sequence whose hairpin value or score the integers cannot
+// decide (see integer_logs.cpp for the bound), a window wider than 27 residues, or a sequence
+// of kConstantMemoryLength residues or more goes to the double-precision scorer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/integer_logs.hpp"
+#include "core/scoring.hpp"
+#include "core/simd_target.hpp"
+
+namespace draveth {
+
+struct WholeScoreStats {
+  std::uint64_t sequences = 0;          // scores asked for
+  std::uint64_t thresholdRescores = 0;  // a hairpin value within the bound of 6.0
+  std::uint64_t roundingRescores = 0;   // a score within the bound of a rounding boundary
+  std::uint64_t doubleOnly = 0;         // settings or a length the integers do not take
+};
+
+// Not shared between threads; keeps its buffers between calls.
+class WholeScorer {
+ public:
+  // Throws SimdChoiceError when `target` is not one AvailableSimdTargets lists.
+  explicit WholeScorer(SimdTarget target = ActiveSimdTarget());
+
+  // The whole-numbered barrel score of `rows` (residue rows 0..20) with `settings`.
+  // Throws as SequenceScorer::Score does.
+  long double Score(std::span<const std::uint8_t> rows, const ScoringSettings& settings);
+
+  // Replaces the computed decision bounds, for tests of the rescoring path: a hairpin value
+  // within `nearThresholdUnits` (2^-24) of 6.0, or a score within `scoreError` of a rounding
+  // boundary, sends the sequence to the double scorer.
+  void SetBoundsForTest(std::int32_t nearThresholdUnits, long double scoreError) noexcept;
+
+  SimdTarget Target() const noexcept { return target_; }
+  const WholeScoreStats& Stats() const noexcept { return stats_; }
+
+ private:
+  long double Rescore(std::span<const std::uint8_t> rows, const ScoringSettings& settings);
+
+  SimdTarget target_;
+  bool testBounds_ = false;
+  std::int32_t testNearUnits_ = 0;
+  long double testScoreError_ = 0;
+  WholeScoreStats stats_;
+  // Bounds by length for the settings last used (computing one takes extended logarithms).
+  const IntegerBounds& BoundsFor(std::size_t length, const ScoringSettings& settings);
+  struct BoundsKey {
+    int strandWindow = 0;
+    int hairpinWindow = 0;
+    bool useCisa = false;
+    bool operator==(const BoundsKey&) const = default;
+  };
+  BoundsKey boundsKey_;
+  std::vector<IntegerBounds> boundsByLength_;
+  std::vector<bool> boundsKnown_;
+  SequenceScorer scorer_;
+  std::vector<std::int32_t> work_;  // face logs, then strand values (see whole_score.cpp)
+};
+
+// WholeScorer::Score of a sequence of ResidueAlphabet letters, with one scorer per thread
+// (on ActiveSimdTarget). Throws as ScoreSequence does.
+long double WholeBarrelScore(std::string_view sequence, const ScoringSettings& settings);
+
+}  // namespace draveth
