@@ -1,5 +1,7 @@
 #include "text/block_reader.hpp"
 
+#include <algorithm>
+
 namespace draveth {
 
 namespace {
@@ -13,7 +15,16 @@ BlockReader::BlockReader(const std::string& path, int threads, ReadCancelled can
   // Streams are read by the caller, so that no thread is left blocked on a pipe.
   readAhead_ = source_.IsRegularFile() && source_.format() != InputFormat::kPlain;
   buffers_.resize(readAhead_ ? kReadAheadBuffers : 1);
-  for (std::string& buffer : buffers_) buffer.resize(kBlockBytes);
+  // A small plain file needs no more than its size (it may still grow: then more blocks).
+  std::size_t capacity = kBlockBytes;
+  if (!readAhead_ && source_.StoredSize()) {
+    capacity = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(*source_.StoredSize(), 1, std::uint64_t{kBlockBytes}));
+  }
+  for (Buffer& buffer : buffers_) {
+    buffer.bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    buffer.capacity = capacity;
+  }
   if (!readAhead_) return;
   for (std::size_t i = 0; i < buffers_.size(); ++i) free_.push_back(i);
   thread_ = std::thread([this] { ReadAhead(); });
@@ -29,10 +40,10 @@ BlockReader::~BlockReader() {
   thread_.join();
 }
 
-std::size_t BlockReader::FillBuffer(std::string& buffer) {
+std::size_t BlockReader::FillBuffer(Buffer& buffer) {
   std::size_t size = 0;
-  while (size < buffer.size()) {
-    const std::size_t n = source_.Read(buffer.data() + size, buffer.size() - size);
+  while (size < buffer.capacity) {
+    const std::size_t n = source_.Read(buffer.bytes.get() + size, buffer.capacity - size);
     if (n == 0) break;
     size += n;
     // A stream hands over what it has: do not wait for a full block.
@@ -76,7 +87,7 @@ std::string_view BlockReader::Next() {
     if (ended_) return {};
     const std::size_t size = FillBuffer(buffers_[0]);
     ended_ = size == 0;
-    return std::string_view(buffers_[0]).substr(0, size);
+    return std::string_view(buffers_[0].bytes.get(), size);
   }
   std::unique_lock lock(mutex_);
   if (handedOut_ >= 0) {
@@ -94,7 +105,7 @@ std::string_view BlockReader::Next() {
     return {};
   }
   handedOut_ = static_cast<std::ptrdiff_t>(filled.buffer);
-  return std::string_view(buffers_[filled.buffer]).substr(0, filled.size);
+  return std::string_view(buffers_[filled.buffer].bytes.get(), filled.size);
 }
 
 }  // namespace draveth

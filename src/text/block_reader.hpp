@@ -42,11 +42,17 @@ class BlockReader {
     std::size_t buffer = 0;
     std::size_t size = 0;
   };
-  std::size_t FillBuffer(std::string& buffer);
+  // Storage left uninitialised: zeroing megabytes that are overwritten anyway cost a short
+  // file's reading several times over.
+  struct Buffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+  };
+  std::size_t FillBuffer(Buffer& buffer);
   void ReadAhead();
 
   InputSource source_;
-  std::vector<std::string> buffers_;
+  std::vector<Buffer> buffers_;
   // Reading ahead (compressed regular files): buffers move free -> filled -> handed out.
   bool readAhead_ = false;
   std::mutex mutex_;

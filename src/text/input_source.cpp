@@ -1,9 +1,6 @@
 #include "text/input_source.hpp"
 
 #include <fcntl.h>
-#include <htslib/bgzf.h>
-#include <htslib/hfile.h>
-#include <htslib/hts_log.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -16,6 +13,7 @@
 #include <string_view>
 
 #include "text/file_error.hpp"
+#include "text/htslib_loader.hpp"
 
 namespace draveth {
 
@@ -38,7 +36,7 @@ constexpr std::array<ForeignFormat, 4> kForeignFormats = {{
 // htslib reports its errors on standard error by itself; ours name the file instead.
 void SilenceLibraryLog() {
   static std::once_flag once;
-  std::call_once(once, [] { hts_set_log_level(HTS_LOG_OFF); });
+  std::call_once(once, [] { Htslib().hts_set_log_level(HTS_LOG_OFF); });
 }
 
 }  // namespace
@@ -75,13 +73,13 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
   }
   if (!size_ && cancelled) StartRelay(fd_, std::move(cancelled));
 
-  hFILE* file = hdopen(fd_, "r");
+  hFILE* file = Htslib().hdopen(fd_, "r");
   if (file == nullptr) Refuse(SystemReason(errno));
   std::array<char, 8> head{};
-  const ssize_t peeked = hpeek(file, head.data(), head.size());
+  const ssize_t peeked = Htslib().hpeek(file, head.data(), head.size());
   if (peeked < 0) {
     const int error = errno;
-    hclose_abruptly(file);
+    Htslib().hclose_abruptly(file);
     fd_ = -1;
     StopRelay();
     throw TextFileError(name_, SystemReason(error), false);
@@ -89,7 +87,7 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
   const std::string_view first(head.data(), static_cast<std::size_t>(peeked));
   for (const ForeignFormat& foreign : kForeignFormats) {
     if (first.starts_with(foreign.magic)) {
-      hclose_abruptly(file);
+      Htslib().hclose_abruptly(file);
       fd_ = -1;
       StopRelay();
       throw TextFileError(name_,
@@ -98,14 +96,14 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
                           false);
     }
   }
-  bgzf_ = bgzf_hopen(file, "r");
+  bgzf_ = Htslib().bgzf_hopen(file, "r");
   if (bgzf_ == nullptr) {
-    hclose_abruptly(file);
+    Htslib().hclose_abruptly(file);
     fd_ = -1;
     StopRelay();
     throw TextFileError(name_, "not a readable gzip stream", false);
   }
-  switch (bgzf_compression(bgzf_)) {
+  switch (Htslib().bgzf_compression(bgzf_)) {
     case 1:  // no_compression = 0, gzip = 1, bgzf = 2
       format_ = InputFormat::kGzip;
       if (start > 0) SeekTo(path, start);
@@ -114,14 +112,14 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
       format_ = InputFormat::kBgzf;
       // Every BGZF file ends with an empty marker block; a file cut at a block boundary
       // would otherwise read as complete.
-      if (size_ && bgzf_check_EOF(bgzf_) == 0) {
-        (void)bgzf_close(bgzf_);
+      if (size_ && Htslib().bgzf_check_EOF(bgzf_) == 0) {
+        (void)Htslib().bgzf_close(bgzf_);
         bgzf_ = nullptr;
         fd_ = -1;
         throw TextFileError(name_, "corrupt or truncated BGZF data (no end-of-file marker)", false);
       }
       if (start > 0) SeekTo(path, start);
-      if (threads > 1) (void)bgzf_mt(bgzf_, threads, 64);
+      if (threads > 1) (void)Htslib().bgzf_mt(bgzf_, threads, 64);
       break;
     default:
       format_ = InputFormat::kPlain;
@@ -131,7 +129,7 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
 
 void InputSource::SeekTo(const std::string& path, std::uint64_t start) {
   auto fail = [this](const std::string& reason) {
-    (void)bgzf_close(bgzf_);
+    (void)Htslib().bgzf_close(bgzf_);
     bgzf_ = nullptr;
     fd_ = -1;
     StopRelay();
@@ -141,17 +139,17 @@ void InputSource::SeekTo(const std::string& path, std::uint64_t start) {
   if (format_ == InputFormat::kGzip) {
     fail("gzip data cannot be read from an offset; recompress it with bgzip");
   }
-  if (format_ == InputFormat::kBgzf && bgzf_index_load(bgzf_, path.c_str(), ".gzi") != 0) {
+  if (format_ == InputFormat::kBgzf && Htslib().bgzf_index_load(bgzf_, path.c_str(), ".gzi") != 0) {
     fail("no readable BGZF index " + path + ".gzi (draveth index makes it)");
   }
-  if (bgzf_useek(bgzf_, static_cast<off_t>(start), SEEK_SET) != 0) {
+  if (Htslib().bgzf_useek(bgzf_, static_cast<off_t>(start), SEEK_SET) != 0) {
     fail("cannot read from text offset " + std::to_string(start) + " (past the end?)");
   }
   if (format_ == InputFormat::kPlain) storedRead_.store(start, std::memory_order_relaxed);
 }
 
 void InputSource::RecordBgzfIndex() {
-  if (format_ != InputFormat::kBgzf || bgzf_index_build_init(bgzf_) != 0) {
+  if (format_ != InputFormat::kBgzf || Htslib().bgzf_index_build_init(bgzf_) != 0) {
     throw TextFileError(name_, "cannot index the BGZF blocks", false);
   }
 }
@@ -159,7 +157,7 @@ void InputSource::RecordBgzfIndex() {
 void InputSource::WriteBgzfIndex(const std::string& path) {
   const std::string temporary = path + ".draveth-incomplete";
   const std::string target = path + ".gzi";
-  if (bgzf_index_dump(bgzf_, temporary.c_str(), ".gzi") != 0) {
+  if (Htslib().bgzf_index_dump(bgzf_, temporary.c_str(), ".gzi") != 0) {
     const int error = errno;
     (void)::unlink((temporary + ".gzi").c_str());
     throw TextFileError(target, SystemReason(error != 0 ? error : EIO), true);
@@ -172,7 +170,7 @@ void InputSource::WriteBgzfIndex(const std::string& path) {
 }
 
 InputSource::~InputSource() {
-  if (bgzf_ != nullptr) (void)bgzf_close(bgzf_);  // closes the descriptor too
+  if (bgzf_ != nullptr) (void)Htslib().bgzf_close(bgzf_);  // closes the descriptor too
   StopRelay();
 }
 
@@ -231,7 +229,7 @@ void InputSource::StopRelay() {
 }
 
 std::size_t InputSource::Read(char* buffer, std::size_t capacity) {
-  const ssize_t n = bgzf_read(bgzf_, buffer, capacity);
+  const ssize_t n = Htslib().bgzf_read(bgzf_, buffer, capacity);
   if (n == 0 && relayError_.load() != 0) {
     throw TextFileError(name_, SystemReason(relayError_.load()), false);
   }
