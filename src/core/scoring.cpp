@@ -200,13 +200,20 @@ std::vector<std::uint8_t> ResidueRows(std::string_view sequence) {
 
 void ResidueRows(std::string_view sequence, std::vector<std::uint8_t>& rows) {
   rows.resize(sequence.size());
+  // Without a branch per letter; a letter outside the alphabet (index 0, row 255) is looked
+  // for only once the whole sequence is through.
+  unsigned char invalid = 0;
   for (std::size_t i = 0; i < sequence.size(); ++i) {
-    const int index = ResidueIndex(sequence[i]);
-    if (index == 0) {
+    const unsigned char index = detail::kResidueIndexMap[static_cast<unsigned char>(sequence[i])];
+    invalid |= static_cast<unsigned char>(index == 0);
+    rows[i] = static_cast<std::uint8_t>(index - 1);
+  }
+  if (invalid == 0) return;
+  for (std::size_t i = 0; i < sequence.size(); ++i) {
+    if (ResidueIndex(sequence[i]) == 0) {
       throw std::out_of_range("not a residue letter at position " + std::to_string(i + 1) + ": '" +
                               std::string(1, sequence[i]) + "'");
     }
-    rows[i] = static_cast<std::uint8_t>(index - 1);
   }
 }
 

@@ -290,21 +290,23 @@ long double WholeScorer::Rescore(std::span<const std::uint8_t> rows,
   return scorer_.Score(rows, true);
 }
 
-const IntegerBounds& WholeScorer::BoundsFor(std::size_t length, const ScoringSettings& settings) {
+const WholeScorer::LengthTerms& WholeScorer::TermsFor(std::size_t length,
+                                                      const ScoringSettings& settings) {
   const BoundsKey key{settings.strandWindow, settings.hairpinWindow, settings.useCisa};
   if (!(key == boundsKey_)) {
     boundsKey_ = key;
-    boundsKnown_.assign(boundsKnown_.size(), false);
+    termsKnown_.assign(termsKnown_.size(), false);
   }
-  if (length >= boundsKnown_.size()) {
-    boundsKnown_.resize(length + 1, false);
-    boundsByLength_.resize(length + 1);
+  if (length >= termsKnown_.size()) {
+    termsKnown_.resize(length + 1, false);
+    termsByLength_.resize(length + 1);
   }
-  if (!boundsKnown_[length]) {
-    boundsByLength_[length] = IntegerBoundsFor(settings, length);
-    boundsKnown_[length] = true;
+  if (!termsKnown_[length]) {
+    termsByLength_[length] = {IntegerBoundsFor(settings, length),
+                              std::log(static_cast<long double>(length))};
+    termsKnown_[length] = true;
   }
-  return boundsByLength_[length];
+  return termsByLength_[length];
 }
 
 long double WholeScorer::Score(std::span<const std::uint8_t> rows,
@@ -319,8 +321,9 @@ long double WholeScorer::Score(std::span<const std::uint8_t> rows,
   // Room past the end for the widest window and a whole vector (see the work area above).
   const std::size_t stride = (rows.size() + 2 * lanes + 64) / lanes * lanes;
   if (work_.size() < 5 * stride) work_.resize(5 * stride);
-  const IntegerBounds bounds = testBounds_ ? IntegerBounds{testNearUnits_, testScoreError_}
-                                           : BoundsFor(rows.size(), settings);
+  const LengthTerms& terms = TermsFor(rows.size(), settings);
+  const IntegerBounds bounds =
+      testBounds_ ? IntegerBounds{testNearUnits_, testScoreError_} : terms.bounds;
   SequenceJob job{rows.data(),
                   static_cast<std::uint32_t>(rows.size()),
                   settings.strandWindow,
@@ -335,8 +338,8 @@ long double WholeScorer::Score(std::span<const std::uint8_t> rows,
     ++stats_.thresholdRescores;
     return Rescore(rows, settings);
   }
-  const long double score = static_cast<long double>(job.sum) * std::ldexp(1.0L, -kLogUnitBits) /
-                            std::log(static_cast<long double>(rows.size()));
+  const long double score =
+      static_cast<long double>(job.sum) * std::ldexp(1.0L, -kLogUnitBits) / terms.logLength;
   if (const auto whole = DecidedWholeScore(score, bounds.scoreError)) return *whole;
   ++stats_.roundingRescores;
   return Rescore(rows, settings);

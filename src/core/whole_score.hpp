@@ -53,8 +53,7 @@ class WholeScorer {
   std::int32_t testNearUnits_ = 0;
   long double testScoreError_ = 0;
   WholeScoreStats stats_;
-  // Bounds by length for the settings last used (computing one takes extended logarithms).
-  const IntegerBounds& BoundsFor(std::size_t length, const ScoringSettings& settings);
+  // Bounds and ln L by length for the settings last used (each takes extended logarithms).
   struct BoundsKey {
     int strandWindow = 0;
     int hairpinWindow = 0;
@@ -62,8 +61,13 @@ class WholeScorer {
     bool operator==(const BoundsKey&) const = default;
   };
   BoundsKey boundsKey_;
-  std::vector<IntegerBounds> boundsByLength_;
-  std::vector<bool> boundsKnown_;
+  struct LengthTerms {
+    IntegerBounds bounds;
+    long double logLength;  // ln L in extended precision, as the double scorer divides by
+  };
+  const LengthTerms& TermsFor(std::size_t length, const ScoringSettings& settings);
+  std::vector<LengthTerms> termsByLength_;
+  std::vector<bool> termsKnown_;
   SequenceScorer scorer_;
   std::vector<std::int32_t> work_;  // face logs, then strand values (see whole_score.cpp)
 };
