@@ -54,6 +54,16 @@ struct RecordChunk {
 // record are released rather than kept.
 class ChunkPool {
  public:
+  ChunkPool() = default;
+  ChunkPool(const ChunkPool&) = delete;
+  ChunkPool& operator=(const ChunkPool&) = delete;
+  // Under the lock too: the strings were last written by the pipeline's threads, and the lock
+  // is what orders that before their release here for the thread sanitizer as well.
+  ~ChunkPool() {
+    const std::lock_guard lock(mutex_);
+    chunks_.clear();
+  }
+
   RecordChunk Take() {
     const std::lock_guard lock(mutex_);
     if (chunks_.empty()) return {};
