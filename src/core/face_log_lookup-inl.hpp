@@ -20,9 +20,10 @@ HWY_BEFORE_NAMESPACE();
 namespace draveth {
 namespace HWY_NAMESPACE {
 
-// One table of kResidueCount values looked up per lane. With 8 or more lanes the table sits
-// in registers, a lane-permute per block of `lanes` rows (cheaper than a memory gather); with
-// fewer lanes it is gathered.
+// One table of up to 32 values looked up per lane. With 8 or more lanes the table sits in
+// registers, a lane-permute per block of `lanes` entries (cheaper than a memory gather); with
+// fewer lanes it is gathered. A lookup and the Rows it is given are made for the same number
+// of entries.
 class FaceLogLookup {
  public:
   using D = hwy::HWY_NAMESPACE::ScalableTag<std::int32_t>;
@@ -34,17 +35,19 @@ class FaceLogLookup {
 #endif
   static constexpr std::size_t kMaxBlocks = 4;
 
-  explicit FaceLogLookup(const std::int32_t* table) : table_(table) {
+  // `table` holds `entries` values (at most kMaxBlocks * 8), padded to whole blocks.
+  explicit FaceLogLookup(const std::int32_t* table, std::size_t entries = kResidueCount)
+      : table_(table), blockCount_(Blocks(entries)) {
     if constexpr (kInRegisters) {
-      for (std::size_t b = 0; b < Blocks(); ++b) {
+      for (std::size_t b = 0; b < blockCount_; ++b) {
         blocks_[b] = hwy::HWY_NAMESPACE::LoadU(D(), table + b * hwy::HWY_NAMESPACE::Lanes(D()));
       }
     }
   }
 
-  static std::size_t Blocks() {
+  static std::size_t Blocks(std::size_t entries = kResidueCount) {
     const std::size_t lanes = hwy::HWY_NAMESPACE::Lanes(D());
-    return std::min<std::size_t>(kMaxBlocks, (kResidueCount + lanes - 1) / lanes);
+    return std::min<std::size_t>(kMaxBlocks, (entries + lanes - 1) / lanes);
   }
 
   // What every lookup of one row vector shares: the lane within a block and the block masks.
@@ -53,14 +56,14 @@ class FaceLogLookup {
     decltype(hwy::HWY_NAMESPACE::IndicesFromVec(D(), hwy::HWY_NAMESPACE::Zero(D()))) within;
     hwy::HWY_NAMESPACE::Mask<D> inBlock[kMaxBlocks];
   };
-  static Rows Prepare(V rows) {
+  static Rows Prepare(V rows, std::size_t entries = kResidueCount) {
     namespace hn = hwy::HWY_NAMESPACE;
     const D d;
     Rows prepared{rows, hn::IndicesFromVec(d, hn::Zero(d)), {}};
     if constexpr (kInRegisters) {
       const auto lanes = static_cast<std::int32_t>(hn::Lanes(d));
       prepared.within = hn::IndicesFromVec(d, hn::And(rows, hn::Set(d, lanes - 1)));
-      for (std::size_t b = 1; b < Blocks(); ++b) {
+      for (std::size_t b = 1; b < Blocks(entries); ++b) {
         prepared.inBlock[b] = hn::Gt(rows, hn::Set(d, static_cast<std::int32_t>(b) * lanes - 1));
       }
     }
@@ -71,7 +74,7 @@ class FaceLogLookup {
     namespace hn = hwy::HWY_NAMESPACE;
     if constexpr (kInRegisters) {
       V value = hn::TableLookupLanes(blocks_[0], rows.within);
-      for (std::size_t b = 1; b < Blocks(); ++b) {
+      for (std::size_t b = 1; b < blockCount_; ++b) {
         value =
             hn::IfThenElse(rows.inBlock[b], hn::TableLookupLanes(blocks_[b], rows.within), value);
       }
@@ -83,6 +86,7 @@ class FaceLogLookup {
 
  private:
   const std::int32_t* table_;
+  std::size_t blockCount_;
   V blocks_[kMaxBlocks];
 };
 

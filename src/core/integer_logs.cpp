@@ -46,8 +46,11 @@ UnitLogs MakeUnitLogs(bool useCisa) {
   for (int table = 0; table < 4; ++table) {
     for (int row = 0; row < kResidueCount; ++row) {
       const double log = std::log(PropensityTable[row][static_cast<int>(columns[table])]);
-      logs.units[table * kLogTableSize + row] =
-          static_cast<std::int32_t>(std::llround(std::ldexp(log, kLogUnitBits)));
+      const auto units = static_cast<std::int32_t>(std::llround(std::ldexp(log, kLogUnitBits)));
+      const int letter = ResidueAlphabet[static_cast<std::size_t>(row)] - 'A';
+      logs.units[table * kLogTableSize + row] = units;
+      logs.letterUnits[table * kLogTableSize + letter] = units;
+      logs.letterIsResidue[letter] = 1;
       logs.largest = std::max(logs.largest, static_cast<long double>(std::fabs(log)));
     }
   }

@@ -26,6 +26,10 @@ inline constexpr int kLogTableSize = 32;          // 21 rows, padded
 // and second (ABLA: the end pair is the ABLA pair, the inner one unused).
 struct UnitLogs {
   std::array<std::int32_t, 4 * kLogTableSize> units{};
+  // The same four tables indexed by letter - 'A' instead of by residue row, and whether that
+  // letter is one of ResidueAlphabet (1) or not (0).
+  std::array<std::int32_t, 4 * kLogTableSize> letterUnits{};
+  std::array<std::int32_t, kLogTableSize> letterIsResidue{};
   long double largest = 0;  // the largest |l| among the double logs
 };
 

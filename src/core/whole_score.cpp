@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 
 #include "core/integer_logs.hpp"
@@ -23,6 +24,8 @@
 namespace draveth::whole_detail {
 
 struct SequenceJob {
+  // Residue rows 0..20, or with `letters` the ResidueAlphabet letters themselves (then `logs`
+  // is UnitLogs::letterUnits and anything else sets `invalid`).
   const std::uint8_t* rows;
   std::uint32_t length;
   int strandWindow;
@@ -32,8 +35,11 @@ struct SequenceJob {
   std::int32_t nearUnits;
   std::int32_t* work;  // 5 * stride values
   std::size_t stride;
+  bool letters = false;
+  const std::int32_t* letterIsResidue = nullptr;  // with `letters`: UnitLogs::letterIsResidue
   std::int64_t sum = 0;  // out: sum of the hairpin values above 6, in units
   bool near = false;     // out: a hairpin value within nearUnits of 6
+  bool invalid = false;  // out: with `letters`, a character outside ResidueAlphabet
 };
 
 }  // namespace draveth::whole_detail
@@ -68,27 +74,46 @@ using VW = hn::Vec<DW>;
 void FaceLogs(SequenceJob& job) {
   const DW d;
   const std::size_t lanes = hn::Lanes(d);
-  const FaceLogLookup endFirst(job.logs);
-  const FaceLogLookup endSecond(job.logs + kLogTableSize);
-  const FaceLogLookup innerFirst(job.logs + 2 * kLogTableSize);
-  const FaceLogLookup innerSecond(job.logs + 3 * kLogTableSize);
+  // Rows index 21 entries; letters all 32 from 'A' on.
+  const std::size_t entries = job.letters ? kLogTableSize : kResidueCount;
+  const FaceLogLookup endFirst(job.logs, entries);
+  const FaceLogLookup endSecond(job.logs + kLogTableSize, entries);
+  const FaceLogLookup innerFirst(job.logs + 2 * kLogTableSize, entries);
+  const FaceLogLookup innerSecond(job.logs + 3 * kLogTableSize, entries);
   std::int32_t* endA = job.work;
   std::int32_t* endB = endA + job.stride;
   std::int32_t* innerA = endB + job.stride;
   std::int32_t* innerB = innerA + job.stride;
   const hn::Rebind<std::uint8_t, DW> d8;
+  // Past the end: row 0, or its letter.
+  const std::uint8_t padding = job.letters ? std::uint8_t{'A'} : std::uint8_t{0};
   HWY_ALIGN std::uint8_t tail[hn::MaxLanes(d)] = {};
   const VW one = hn::Set(d, 1);
   const VW iota = hn::Iota(d, 0);
+  const VW firstLetter = hn::Set(d, 'A');
+  const VW tableEnd = hn::Set(d, kLogTableSize);
+  const FaceLogLookup isResidue(job.letterIsResidue, kLogTableSize);
+  auto invalid = hn::Zero(d);
   for (std::size_t j = 0; j < job.stride; j += lanes) {
     const std::uint8_t* from = job.rows + j;
     if (j + lanes > job.length) {
       const std::size_t left = j < job.length ? job.length - j : 0;
-      std::fill(tail, tail + lanes, std::uint8_t{0});
+      std::fill(tail, tail + lanes, padding);
       if (left > 0) std::copy(job.rows + j, job.rows + j + left, tail);
       from = tail;
     }
-    const auto rows = FaceLogLookup::Prepare(hn::PromoteTo(d, hn::LoadU(d8, from)));
+    VW index = hn::PromoteTo(d, hn::LoadU(d8, from));
+    if (job.letters) {
+      // Letter - 'A' indexes the tables; a byte outside 'A' .. 'A' + 31 is looked up as 0
+      // and marked, as is a letter that is no residue.
+      index = hn::Sub(index, firstLetter);
+      const auto inTable = hn::And(hn::Gt(index, hn::Set(d, -1)), hn::Lt(index, tableEnd));
+      index = hn::IfThenElseZero(inTable, index);
+      const VW residue = isResidue(FaceLogLookup::Prepare(index, entries));
+      invalid =
+          hn::Or(invalid, hn::VecFromMask(d, hn::Not(hn::And(inTable, hn::Eq(residue, one)))));
+    }
+    const auto rows = FaceLogLookup::Prepare(index, entries);
     const auto odd =
         hn::Eq(hn::And(hn::Add(iota, hn::Set(d, static_cast<std::int32_t>(j))), one), one);
     const VW first = endFirst(rows);
@@ -102,6 +127,7 @@ void FaceLogs(SequenceJob& job) {
       hn::StoreU(hn::IfThenElse(odd, innerF, innerS), d, innerB + j);
     }
   }
+  job.invalid = !hn::AllFalse(d, hn::Ne(invalid, hn::Zero(d)));
 }
 
 // Sum of values[s + k] for k in [from, to), per lane s.
@@ -309,47 +335,69 @@ const WholeScorer::LengthTerms& WholeScorer::TermsFor(std::size_t length,
   return termsByLength_[length];
 }
 
-long double WholeScorer::Score(std::span<const std::uint8_t> rows,
-                               const ScoringSettings& settings) {
-  ++stats_.sequences;
-  if (!IntegerLanesTake(rows.size(), settings)) {
-    ++stats_.doubleOnly;
-    return Rescore(rows, settings);
-  }
+std::optional<long double> WholeScorer::DecideInLanes(const std::uint8_t* bytes, std::size_t length,
+                                                      bool letters,
+                                                      const ScoringSettings& settings) {
   const SequenceFunctions& functions = SequenceFunctionsFor(target_);
   const std::size_t lanes = functions.lanes();
   // Room past the end for the widest window and a whole vector (see the work area above).
-  const std::size_t stride = (rows.size() + 2 * lanes + 64) / lanes * lanes;
+  const std::size_t stride = (length + 2 * lanes + 64) / lanes * lanes;
   if (work_.size() < 5 * stride) work_.resize(5 * stride);
-  const LengthTerms& terms = TermsFor(rows.size(), settings);
+  const LengthTerms& terms = TermsFor(length, settings);
   const IntegerBounds bounds =
       testBounds_ ? IntegerBounds{testNearUnits_, testScoreError_} : terms.bounds;
-  SequenceJob job{rows.data(),
-                  static_cast<std::uint32_t>(rows.size()),
+  const UnitLogs& logs = UnitLogsFor(settings.useCisa);
+  SequenceJob job{bytes,
+                  static_cast<std::uint32_t>(length),
                   settings.strandWindow,
                   settings.hairpinWindow,
                   settings.useCisa,
-                  UnitLogsFor(settings.useCisa).units.data(),
+                  letters ? logs.letterUnits.data() : logs.units.data(),
                   bounds.nearThresholdUnits,
                   work_.data(),
-                  stride};
+                  stride,
+                  letters,
+                  logs.letterIsResidue.data()};
   functions.run(job);
+  if (job.invalid) return std::nullopt;  // the double scorer's check names the character
   if (job.near) {
     ++stats_.thresholdRescores;
-    return Rescore(rows, settings);
+    return std::nullopt;
   }
   const long double score =
       static_cast<long double>(job.sum) * std::ldexp(1.0L, -kLogUnitBits) / terms.logLength;
   if (const auto whole = DecidedWholeScore(score, bounds.scoreError)) return *whole;
   ++stats_.roundingRescores;
+  return std::nullopt;
+}
+
+long double WholeScorer::Score(std::span<const std::uint8_t> rows,
+                               const ScoringSettings& settings) {
+  ++stats_.sequences;
+  if (!IntegerLanesTake(rows.size(), settings)) {
+    ++stats_.doubleOnly;
+  } else if (const auto whole = DecideInLanes(rows.data(), rows.size(), false, settings)) {
+    return *whole;
+  }
   return Rescore(rows, settings);
+}
+
+long double WholeScorer::ScoreLetters(std::string_view sequence, const ScoringSettings& settings) {
+  ++stats_.sequences;
+  if (!IntegerLanesTake(sequence.size(), settings)) {
+    ++stats_.doubleOnly;
+  } else if (const auto whole =
+                 DecideInLanes(reinterpret_cast<const std::uint8_t*>(sequence.data()),
+                               sequence.size(), true, settings)) {
+    return *whole;
+  }
+  ResidueRows(sequence, rows_);  // throws for a character outside ResidueAlphabet
+  return Rescore(rows_, settings);
 }
 
 long double WholeBarrelScore(std::string_view sequence, const ScoringSettings& settings) {
   thread_local WholeScorer scorer;
-  thread_local std::vector<std::uint8_t> rows;
-  ResidueRows(sequence, rows);
-  return scorer.Score(rows, settings);
+  return scorer.ScoreLetters(sequence, settings);
 }
 
 }  // namespace draveth

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,11 @@ class WholeScorer {
   // Throws as SequenceScorer::Score does.
   long double Score(std::span<const std::uint8_t> rows, const ScoringSettings& settings);
 
+  // The same for a sequence of ResidueAlphabet letters, read as letters by the lanes (no
+  // copy into rows first). Throws as ScoreSequence does, std::out_of_range for a character
+  // outside ResidueAlphabet.
+  long double ScoreLetters(std::string_view sequence, const ScoringSettings& settings);
+
   // Replaces the computed decision bounds, for tests of the rescoring path: a hairpin value
   // within `nearThresholdUnits` (2^-24) of 6.0, or a score within `scoreError` of a rounding
   // boundary, sends the sequence to the double scorer.
@@ -47,6 +53,10 @@ class WholeScorer {
 
  private:
   long double Rescore(std::span<const std::uint8_t> rows, const ScoringSettings& settings);
+  // The score when the integers decide it; nothing when the double scorer must (or, for
+  // letters, when a character is no residue letter).
+  std::optional<long double> DecideInLanes(const std::uint8_t* bytes, std::size_t length,
+                                           bool letters, const ScoringSettings& settings);
 
   SimdTarget target_;
   bool testBounds_ = false;
@@ -70,6 +80,7 @@ class WholeScorer {
   std::vector<bool> termsKnown_;
   SequenceScorer scorer_;
   std::vector<std::int32_t> work_;  // face logs, then strand values (see whole_score.cpp)
+  std::vector<std::uint8_t> rows_;  // letters turned into rows for the double scorer
 };
 
 // WholeScorer::Score of a sequence of ResidueAlphabet letters, with one scorer per thread

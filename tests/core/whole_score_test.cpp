@@ -32,6 +32,12 @@ std::vector<std::vector<std::uint8_t>> FixtureRecords(const std::string& name) {
   return records;
 }
 
+std::string Letters(const std::vector<std::uint8_t>& rows) {
+  std::string letters;
+  for (std::uint8_t row : rows) letters += ResidueAlphabet[row];
+  return letters;
+}
+
 // Sequences of real composition and many lengths: the fixtures' proteins, their shuffled
 // copies, and cuts of them whose lengths leave every remainder of a vector's lanes.
 std::vector<std::vector<std::uint8_t>> Sequences() {
@@ -79,10 +85,13 @@ TEST(WholeScorerTest, MatchesTheDoubleScorerOnEveryInstructionSet) {
                          settings.hairpinWindow) < 0) {
           continue;
         }
-        ASSERT_EQ(scorer.Score(rows, settings), reference.Score(rows, true))
+        const long double expected = reference.Score(rows, true);
+        ASSERT_EQ(scorer.Score(rows, settings), expected)
             << SimdTargetName(target) << " sequence " << i << " of " << rows.size() << " W "
             << settings.strandWindow << " H " << settings.hairpinWindow << " cisa "
             << settings.useCisa;
+        ASSERT_EQ(scorer.ScoreLetters(Letters(rows), settings), expected)
+            << SimdTargetName(target) << " letters of sequence " << i;
       }
     }
     const WholeScoreStats& stats = scorer.Stats();
@@ -120,8 +129,22 @@ TEST(WholeScorerTest, EdgesAndErrorsAsTheDoubleScorer) {
   EXPECT_EQ(scorer.Stats().doubleOnly, before + 1);
 
   EXPECT_EQ(WholeBarrelScore(test_files::Example100(), settings), 95);
-  EXPECT_THROW(WholeBarrelScore("ACDEFGHIKLMNPQRSTVWY*" + std::string(60, 'A'), settings),
-               std::out_of_range);
+  // Read as letters, anything outside the alphabet is refused as the double scorer refuses
+  // it, wherever it stands: inside the letter tables' range or not, in the last vector or not.
+  for (const char bad : {'*', 'a', 'B', 'J', '[', '`', '\x80', '\0'}) {
+    for (std::size_t at : {std::size_t{0}, std::size_t{40}, std::size_t{99}}) {
+      std::string sequence = test_files::Example100();
+      sequence[at] = bad;
+      try {
+        WholeBarrelScore(sequence, settings);
+        ADD_FAILURE() << "accepted " << int{bad} << " at " << at;
+      } catch (const std::out_of_range& error) {
+        EXPECT_NE(std::string(error.what()).find("position " + std::to_string(at + 1)),
+                  std::string::npos)
+            << error.what();
+      }
+    }
+  }
 }
 
 // One-residue sequences hold one hairpin value h everywhere. With the bound set to exactly
