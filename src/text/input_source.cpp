@@ -33,6 +33,21 @@ constexpr std::array<ForeignFormat, 4> kForeignFormats = {{
     {"PK\x03\x04", "zip"},
 }};
 
+// The name of the other compression whose magic bytes `head` starts with, or null.
+const char* ForeignFormatOf(std::string_view head) {
+  for (const ForeignFormat& foreign : kForeignFormats) {
+    if (head.starts_with(foreign.magic)) return foreign.name;
+  }
+  return nullptr;
+}
+
+std::string ForeignFormatReason(const char* name) {
+  return std::string("not a text file: ") + name +
+         "-compressed data (only gzip and bgzip compression are read)";
+}
+
+constexpr std::string_view kGzipMagic = "\x1F\x8B";
+
 // htslib reports its errors on standard error by itself; ours name the file instead.
 void SilenceLibraryLog() {
   static std::once_flag once;
@@ -72,6 +87,7 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
     (void)::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   }
   if (!size_ && cancelled) StartRelay(fd_, std::move(cancelled));
+  if (size_ && OpenPlainFile(start)) return;
 
   hFILE* file = Htslib().hdopen(fd_, "r");
   if (file == nullptr) Refuse(SystemReason(errno));
@@ -85,16 +101,11 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
     throw TextFileError(name_, SystemReason(error), false);
   }
   const std::string_view first(head.data(), static_cast<std::size_t>(peeked));
-  for (const ForeignFormat& foreign : kForeignFormats) {
-    if (first.starts_with(foreign.magic)) {
-      Htslib().hclose_abruptly(file);
-      fd_ = -1;
-      StopRelay();
-      throw TextFileError(name_,
-                          std::string("not a text file: ") + foreign.name +
-                              "-compressed data (only gzip and bgzip compression are read)",
-                          false);
-    }
+  if (const char* foreign = ForeignFormatOf(first)) {
+    Htslib().hclose_abruptly(file);
+    fd_ = -1;
+    StopRelay();
+    throw TextFileError(name_, ForeignFormatReason(foreign), false);
   }
   bgzf_ = Htslib().bgzf_hopen(file, "r");
   if (bgzf_ == nullptr) {
@@ -127,6 +138,26 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
   }
 }
 
+bool InputSource::OpenPlainFile(std::uint64_t start) {
+  std::array<char, 8> head{};
+  ssize_t peeked = -1;
+  do {
+    peeked = ::pread(fd_, head.data(), head.size(), 0);
+  } while (peeked < 0 && errno == EINTR);
+  if (peeked < 0) Refuse(SystemReason(errno));
+  const std::string_view first(head.data(), static_cast<std::size_t>(peeked));
+  if (first.starts_with(kGzipMagic)) return false;  // gzip or BGZF: htslib's reader
+  if (const char* foreign = ForeignFormatOf(first)) Refuse(ForeignFormatReason(foreign));
+  format_ = InputFormat::kPlain;
+  if (start > 0) {
+    if (start > *size_ || ::lseek(fd_, static_cast<off_t>(start), SEEK_SET) < 0) {
+      Refuse("cannot read from text offset " + std::to_string(start) + " (past the end?)");
+    }
+    storedRead_.store(start, std::memory_order_relaxed);
+  }
+  return true;
+}
+
 void InputSource::SeekTo(const std::string& path, std::uint64_t start) {
   auto fail = [this](const std::string& reason) {
     (void)Htslib().bgzf_close(bgzf_);
@@ -157,6 +188,7 @@ void InputSource::RecordBgzfIndex() {
 void InputSource::WriteBgzfIndex(const std::string& path) {
   const std::string temporary = path + ".draveth-incomplete";
   const std::string target = path + ".gzi";
+  if (bgzf_ == nullptr) throw TextFileError(name_, "cannot index the BGZF blocks", false);
   if (Htslib().bgzf_index_dump(bgzf_, temporary.c_str(), ".gzi") != 0) {
     const int error = errno;
     (void)::unlink((temporary + ".gzi").c_str());
@@ -170,7 +202,11 @@ void InputSource::WriteBgzfIndex(const std::string& path) {
 }
 
 InputSource::~InputSource() {
-  if (bgzf_ != nullptr) (void)Htslib().bgzf_close(bgzf_);  // closes the descriptor too
+  if (bgzf_ != nullptr) {
+    (void)Htslib().bgzf_close(bgzf_);  // closes the descriptor too
+  } else if (fd_ >= 0) {
+    ::close(fd_);
+  }
   StopRelay();
 }
 
@@ -228,7 +264,18 @@ void InputSource::StopRelay() {
   relay_.join();
 }
 
+std::size_t InputSource::ReadPlainFile(char* buffer, std::size_t capacity) {
+  ssize_t n = -1;
+  do {
+    n = ::read(fd_, buffer, capacity);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) throw TextFileError(name_, SystemReason(errno), false);
+  storedRead_.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
+  return static_cast<std::size_t>(n);
+}
+
 std::size_t InputSource::Read(char* buffer, std::size_t capacity) {
+  if (bgzf_ == nullptr) return ReadPlainFile(buffer, capacity);
   const ssize_t n = Htslib().bgzf_read(bgzf_, buffer, capacity);
   if (n == 0 && relayError_.load() != 0) {
     throw TextFileError(name_, SystemReason(relayError_.load()), false);

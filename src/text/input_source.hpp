@@ -4,9 +4,9 @@
 // Compression is recognised by the first bytes, never by the file name: gzip and BGZF
 // (bgzip) are decompressed through htslib's BGZF reader, which also decompresses BGZF on
 // several threads. Other compressed formats (bzip2, xz, zstd, zip) are refused by name.
-// The reader owns an htslib BGZF handle for every format, plain text included, so a later
-// reader that starts at a byte offset (or a BGZF virtual offset from a .gzi index) needs
-// only a seek on that handle.
+// A regular file of plain text is read directly; a stream and every compressed file go
+// through an htslib BGZF handle (which reads a stream of plain text as it is). A reader that
+// starts at a byte offset (or a BGZF virtual offset from a .gzi index) needs only a seek.
 #pragma once
 
 #include <atomic>
@@ -68,6 +68,10 @@ class InputSource {
 
  private:
   void Refuse(const std::string& reason);
+  // A regular file that is plain text is read with read(2), without htslib (whose loading
+  // would cost a short job more than its reading). False for compressed data.
+  bool OpenPlainFile(std::uint64_t start);
+  std::size_t ReadPlainFile(char* buffer, std::size_t capacity);
   void SeekTo(const std::string& path, std::uint64_t start);
   void StartRelay(int streamFd, ReadCancelled cancelled);
   void StopRelay();
