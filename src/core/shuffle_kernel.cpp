@@ -56,6 +56,8 @@ inline constexpr std::uint32_t kRingSize = 32;  // prefix sums kept: more than W
 inline constexpr int kTableSize = 32;           // 21 rows, padded
 inline constexpr std::uint8_t kLaneNear = 1;    // a hairpin value too close to 6.0
 inline constexpr std::uint8_t kLaneRedrew = 2;  // the bounded draw redrew in this lane
+// Sequences up to this length keep their free positions in 16 bits.
+inline constexpr std::uint32_t kShortSlotLength = 1u << 16;
 
 struct LaneJob {
   const std::uint8_t* rows;
@@ -175,42 +177,48 @@ HWY_INLINE V32 BoundedDraw(V64 low, V64 high, std::uint32_t bound, std::uint8_t*
 #endif
 }
 
+// A row of free positions as 32-bit lanes.
+HWY_INLINE V32 LoadSlots(const std::uint32_t* row) {
+  return hn::LoadU(D32(), row);
+}
+HWY_INLINE V32 LoadSlots(const std::uint16_t* row) {
+  return hn::PromoteTo(D32(), hn::LoadU(hn::Rebind<std::uint16_t, D32>(), row));
+}
+
 // ShuffleRows in every lane: residue i goes to the free position drawn among the free ones,
 // the last free position takes the drawn one's place in the list; the last residues fill the
-// leftmost free positions in order.
-void ShuffleLanes(const LaneJob& job) {
+// leftmost free positions in order. `slots` (length * lanes) holds the free-position lists;
+// 16-bit entries where the positions fit halve the area the random accesses spread over.
+template <typename Slot>
+void ShuffleLanes(const LaneJob& job, Slot* HWY_RESTRICT slots) {
   const D32 d32;
-  const DI32 di32;
+  const hn::Rebind<Slot, D32> dSlot;
   const std::size_t lanes = hn::Lanes(d32);
   // The generators of lanes 0 .. half - 1 sit in `low`, the others in `high`; one lane (the
   // scalar target) has only `low`.
   const std::size_t half = std::max<std::size_t>(lanes / 2, 1);
   const std::uint32_t length = job.length;
   for (std::uint32_t slot = 0; slot < length; ++slot) {
-    hn::StoreU(hn::Set(d32, slot), d32, job.slots + std::size_t{slot} * lanes);
+    hn::StoreU(hn::Set(dSlot, static_cast<Slot>(slot)), dSlot, slots + std::size_t{slot} * lanes);
   }
   LaneGenerators low = LoadGenerators(job.states, lanes, 0);
   LaneGenerators high = lanes > 1 ? LoadGenerators(job.states, lanes, half) : low;
   const V32 laneIndex = hn::Iota(d32, 0);
   const V32 lanesV = hn::Set(d32, static_cast<std::uint32_t>(lanes));
   std::uint32_t freeCount = length;
-  // The two stores of a move are plain stores per lane: cheaper than vector scatters, which
-  // several processors run as slow microcode. The work areas are held in locals: the byte
-  // stores could otherwise alias the job and force its pointers to be read again each time.
-  std::uint32_t* HWY_RESTRICT slots = job.slots;
+  // A move is three plain loads and two plain stores per lane: cheaper than vector gathers
+  // and scatters, which wait for the previous move's stores or run as slow microcode, while
+  // scalar loads take a value just stored straight from the store queue.
   std::uint8_t* HWY_RESTRICT shuffled = job.shuffled;
   HWY_ALIGN std::uint32_t indexLanes[hn::MaxLanes(d32)];
-  HWY_ALIGN std::uint32_t slotLanes[hn::MaxLanes(d32)];
-  HWY_ALIGN std::uint32_t lastLanes[hn::MaxLanes(d32)];
   auto place = [&](V32 pick, std::uint8_t residue) HWY_ATTR {
-    const V32 index = hn::Add(hn::Mul(pick, lanesV), laneIndex);
-    const V32 slot = hn::GatherIndex(d32, slots, hn::BitCast(di32, index));
-    hn::Store(index, d32, indexLanes);
-    hn::Store(hn::Add(hn::Mul(slot, lanesV), laneIndex), d32, slotLanes);
-    hn::Store(hn::LoadU(d32, slots + std::size_t{freeCount - 1} * lanes), d32, lastLanes);
+    hn::Store(hn::Add(hn::Mul(pick, lanesV), laneIndex), d32, indexLanes);
+    const Slot* HWY_RESTRICT last = slots + std::size_t{freeCount - 1} * lanes;
     for (std::size_t lane = 0; lane < lanes; ++lane) {
-      slots[indexLanes[lane]] = lastLanes[lane];
-      shuffled[slotLanes[lane]] = residue;
+      const std::size_t at = indexLanes[lane];
+      const std::size_t slot = slots[at];
+      slots[at] = last[lane];
+      shuffled[slot * lanes + lane] = residue;
     }
     --freeCount;
   };
@@ -228,18 +236,25 @@ void ShuffleLanes(const LaneJob& job) {
           rows[i + 1]);
     }
   }
-  // At most 11 positions are left: sorted by insertion.
+  // At most 11 positions are left. The residue a position takes is its rank among them:
+  // counted by comparing every pair in all lanes at once, with no branches to mispredict.
   const std::uint32_t restCount = std::min<std::uint32_t>(freeCount, 11);
-  std::array<std::uint32_t, 11> rest{};
-  for (std::size_t lane = 0; lane < lanes; ++lane) {
-    for (std::uint32_t k = 0; k < restCount; ++k) {
-      const std::uint32_t slot = job.slots[std::size_t{k} * lanes + lane];
-      std::uint32_t at = k;
-      for (; at > 0 && rest[at - 1] > slot; --at) rest[at] = rest[at - 1];
-      rest[at] = slot;
+  V32 rest[11];
+  for (std::uint32_t k = 0; k < restCount; ++k) {
+    rest[k] = LoadSlots(slots + std::size_t{k} * lanes);
+  }
+  HWY_ALIGN std::uint32_t restSlots[hn::MaxLanes(d32)];
+  HWY_ALIGN std::uint32_t restRanks[hn::MaxLanes(d32)];
+  const V32 one = hn::Set(d32, 1);
+  for (std::uint32_t k = 0; k < restCount; ++k) {
+    V32 rank = hn::Zero(d32);
+    for (std::uint32_t other = 0; other < restCount; ++other) {
+      rank = hn::Add(rank, hn::IfThenElseZero(hn::Lt(rest[other], rest[k]), one));
     }
-    for (std::uint32_t k = 0; k < restCount; ++k) {
-      job.shuffled[std::size_t{rest[k]} * lanes + lane] = job.rows[drawn + k];
+    hn::Store(rest[k], d32, restSlots);
+    hn::Store(rank, d32, restRanks);
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+      shuffled[std::size_t{restSlots[lane]} * lanes + lane] = rows[drawn + restRanks[lane]];
     }
   }
 }
@@ -450,7 +465,11 @@ void HairpinLanes(const LaneJob& job, const std::uint32_t* maxima, std::uint32_t
 }  // namespace
 
 void RunLanes(const LaneJob& job) {
-  ShuffleLanes(job);
+  if (job.length <= kernel_detail::kShortSlotLength) {
+    ShuffleLanes(job, reinterpret_cast<std::uint16_t*>(job.slots));
+  } else {
+    ShuffleLanes(job, job.slots);
+  }
   if (job.useCisa) {
     StrandLanes<true>(job);
   } else {
