@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -52,7 +53,8 @@ inline constexpr int kUnitBits = 24;
 inline constexpr std::int32_t kThresholdUnits = 6 << kUnitBits;
 inline constexpr std::int32_t kStrandFloorUnits = -(60 << kUnitBits);
 inline constexpr int kLargestWindow = 27;
-inline constexpr std::uint32_t kRingSize = 32;  // prefix sums kept: more than W + 1
+inline constexpr int kMaxSpanBits = 4;  // sliding maxima double up to 16 <= W
+inline constexpr int kRingCount = 3 + kMaxSpanBits;
 inline constexpr int kTableSize = 32;           // 21 rows, padded
 inline constexpr std::uint8_t kLaneNear = 1;    // a hairpin value too close to 6.0
 inline constexpr std::uint8_t kLaneRedrew = 2;  // the bounded draw redrew in this lane
@@ -72,7 +74,9 @@ struct LaneJob {
   const std::uint64_t* states;  // word-major: states[word * lanes + lane]
   std::uint32_t* slots;         // length * lanes: free positions, then strand values
   std::uint8_t* shuffled;       // length * lanes: residue rows of the copies
-  std::uint32_t* rings;         // 4 * kRingSize * lanes: the latest prefix sums
+  std::uint32_t hairpins;       // hairpin values per copy
+  std::uint32_t ringSize;       // a power of two above W and W + H
+  std::uint32_t* rings;         // kRingCount * ringSize * lanes: the latest running values
   std::int64_t* sums;           // lanes: sum of the hairpin values above 6, in units
   std::uint8_t* flags;          // lanes: kLaneNear | kLaneRedrew
 };
@@ -321,142 +325,169 @@ class FaceLogLookup {
   VI32 blocks_[kMaxBlocks];
 };
 
-// Strand values of every lane into job.slots: running prefix sums of the face logs, of which
-// the last kRingSize are kept, and per window the larger face's sum, clamped below.
-template <bool kCisa>
-void StrandLanes(const LaneJob& job) {
+// The latest values of one running series per lane, in a ring of `size` (a power of two)
+// vectors: value t sits at (t mod size).
+class LaneRing {
+ public:
+  LaneRing(std::uint32_t* base, std::uint32_t size) : base_(base), mask_(size - 1) {}
+  HWY_INLINE std::uint32_t* At(std::uint32_t t) const {
+    return base_ + std::size_t{t & mask_} * hn::Lanes(D32());
+  }
+  HWY_INLINE V32 Load(std::uint32_t t) const { return hn::LoadU(D32(), At(t)); }
+  HWY_INLINE void Store(V32 v, std::uint32_t t) const { hn::StoreU(v, D32(), At(t)); }
+
+ private:
+  std::uint32_t* base_;
+  std::uint32_t mask_;
+};
+
+// Strand values, their sliding maxima, hairpin values and the sum of those above 6, in one
+// pass over the shuffled rows; only short rings of recent values are kept.
+//
+// Strand value of the window s .. s + W - 1 (the larger face's sum, clamped below). With ABLA
+// a face's sum is a difference of prefix sums P(s + W) - P(s). With CIS/anti the three first
+// and three last places take the end pair and the others the inner pair: with T(t) the end
+// logs of places t .. t + 2 and I(t) the prefix sum of the inner logs, the sum is
+//   T(s) + T(s + W - 3) + I(s + W - 3) - I(s + 3) = Y(s) + X(s + W - 3),
+//   Y(t) = T(t) - I(t + 3),  X(t) = T(t) + I(t),
+// both known once residue t + 2 is in: one ring load per face and window. All sums wrap in
+// 32 bits; a window's true sum fits in 31, so the wrapped difference is exact.
+//
+// Sliding maximum over W strand values: maxima over 2, 4, .. K = 2^kSpanBits <= W values by
+// doubling (each from the newest of the level below and one K/2 back), then the maximum over
+// W as the larger of two overlapping spans of K. Hairpin p adds the maxima at p and p + W + H.
+// Sums go through two 32-bit halves flushed before they could overflow.
+// Flattened: the step is too large for the compiler to inline on its own, and a call per
+// residue would pass all the running vectors through memory.
+template <bool kCisa, int kSpanBits>
+HWY_FLATTEN void ScoreLanes(const LaneJob& job) {
   const D32 d32;
   const DI32 di32;
   const std::size_t lanes = hn::Lanes(d32);
   const std::uint32_t w = static_cast<std::uint32_t>(job.strandWindow);
-  const std::uint32_t windows = job.length - w;
+  const std::uint32_t gap = static_cast<std::uint32_t>(job.strandWindow + job.hairpinWindow);
+  const std::uint32_t count = job.hairpins;
+  constexpr std::uint32_t kSpan = 1u << kSpanBits;
   const FaceLogLookup endFirst(job.logs);
   const FaceLogLookup endSecond(job.logs + kernel_detail::kTableSize);
   const FaceLogLookup innerFirst(job.logs + 2 * kernel_detail::kTableSize);
   const FaceLogLookup innerSecond(job.logs + 3 * kernel_detail::kTableSize);
-  const std::size_t ringStride = kernel_detail::kRingSize * lanes;
-  std::uint32_t* ringA = job.rings;
-  std::uint32_t* ringB = job.rings + ringStride;
-  std::uint32_t* ringInnerA = job.rings + 2 * ringStride;
-  std::uint32_t* ringInnerB = job.rings + 3 * ringStride;
-  auto at = [&](std::uint32_t* ring, std::uint32_t prefix) {
-    return ring + std::size_t{prefix % kernel_detail::kRingSize} * lanes;
+  auto ring = [&](int index) {
+    return LaneRing(job.rings + std::size_t{job.ringSize} * lanes * index, job.ringSize);
   };
-  V32 sumA = hn::Zero(d32), sumB = hn::Zero(d32), sumInnerA = hn::Zero(d32),
-      sumInnerB = hn::Zero(d32);
-  hn::StoreU(sumA, d32, at(ringA, 0));
-  hn::StoreU(sumB, d32, at(ringB, 0));
-  hn::StoreU(sumInnerA, d32, at(ringInnerA, 0));
-  hn::StoreU(sumInnerB, d32, at(ringInnerB, 0));
+  // Per face: Y (CIS/anti) or the prefix sums (ABLA); the doubling levels; the maxima over W.
+  const LaneRing faceA = ring(0), faceB = ring(1), maxima = ring(2);
+  const LaneRing levels[kernel_detail::kMaxSpanBits + 1] = {ring(3), ring(3), ring(4), ring(5),
+                                                            ring(6)};
   const VI32 floor = hn::Set(di32, kernel_detail::kStrandFloorUnits);
-  auto span = [&](std::uint32_t* ring, std::uint32_t from, std::uint32_t to) HWY_ATTR {
-    return hn::Sub(hn::LoadU(d32, at(ring, to)), hn::LoadU(d32, at(ring, from)));
+  const VI32 threshold = hn::Set(di32, kernel_detail::kThresholdUnits);
+  const VI32 nearLimit = hn::Set(di32, job.nearUnits + 1);
+  const V32 lowMask = hn::Set(d32, 0xFFFFu);
+  V32 sumA = hn::Zero(d32), sumB = hn::Zero(d32);  // ABLA prefix sums
+  faceA.Store(sumA, 0);
+  faceB.Store(sumB, 0);
+  // CIS/anti: end logs of the two places before, inner prefix sums I(j), I(j - 1), I(j - 2).
+  V32 endA1 = hn::Zero(d32), endA2 = hn::Zero(d32), endB1 = hn::Zero(d32), endB2 = hn::Zero(d32);
+  V32 innerA0 = hn::Zero(d32), innerA1 = hn::Zero(d32), innerA2 = hn::Zero(d32);
+  V32 innerB0 = hn::Zero(d32), innerB1 = hn::Zero(d32), innerB2 = hn::Zero(d32);
+  V32 previousStrand = hn::Zero(d32);
+  VI32 near = hn::Zero(di32);
+  V32 high = hn::Zero(d32), low = hn::Zero(d32);
+  HWY_ALIGN std::uint32_t highPart[hn::MaxLanes(d32)];
+  HWY_ALIGN std::uint32_t lowPart[hn::MaxLanes(d32)];
+  for (std::size_t lane = 0; lane < lanes; ++lane) job.sums[lane] = 0;
+  auto flush = [&]() HWY_ATTR {
+    hn::Store(high, d32, highPart);
+    hn::Store(low, d32, lowPart);
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+      job.sums[lane] += (std::int64_t{highPart[lane]} << 16) + lowPart[lane];
+    }
+    high = hn::Zero(d32);
+    low = hn::Zero(d32);
   };
-  // Adds residue j (0-based) and stores the window that ends there, if any. A residue at an
-  // odd 1-based position (even j) gives face A the pair's first column.
-  auto step = [&](std::uint32_t j, auto evenTag) HWY_ATTR {
+  // Residue j (0-based) goes in; the window s = j + 1 - W ends there, the maximum over W
+  // strand values starting at q = s + 1 - W is complete, and so is hairpin p = q - W - H.
+  // Values for indices below zero are computed from zeros and never counted.
+  auto step = [&](std::uint32_t j, auto evenTag, bool counted) HWY_ATTR {
+    // A residue at an odd 1-based position (even j) gives face A the pair's first column.
     constexpr bool kEven = decltype(evenTag)::value;
     const auto rows = FaceLogLookup::Prepare(hn::PromoteTo(
         di32, hn::LoadU(hn::Rebind<std::uint8_t, DI32>(), job.shuffled + std::size_t{j} * lanes)));
     const V32 first = hn::BitCast(d32, endFirst(rows));
     const V32 second = hn::BitCast(d32, endSecond(rows));
-    sumA = hn::Add(sumA, kEven ? first : second);
-    sumB = hn::Add(sumB, kEven ? second : first);
-    hn::StoreU(sumA, d32, at(ringA, j + 1));
-    hn::StoreU(sumB, d32, at(ringB, j + 1));
-    if constexpr (kCisa) {
-      const V32 innerF = hn::BitCast(d32, innerFirst(rows));
-      const V32 innerS = hn::BitCast(d32, innerSecond(rows));
-      sumInnerA = hn::Add(sumInnerA, kEven ? innerF : innerS);
-      sumInnerB = hn::Add(sumInnerB, kEven ? innerS : innerF);
-      hn::StoreU(sumInnerA, d32, at(ringInnerA, j + 1));
-      hn::StoreU(sumInnerB, d32, at(ringInnerB, j + 1));
-    }
-    if (j + 1 < w) return;
+    const V32 endA = kEven ? first : second;
+    const V32 endB = kEven ? second : first;
     const std::uint32_t s = j + 1 - w;
     V32 a, b;
     if constexpr (kCisa) {
-      // The three first and three last places take the end pair, the others the inner pair.
-      a = hn::Add(hn::Add(span(ringA, s, s + 3), span(ringA, s + w - 3, s + w)),
-                  span(ringInnerA, s + 3, s + w - 3));
-      b = hn::Add(hn::Add(span(ringB, s, s + 3), span(ringB, s + w - 3, s + w)),
-                  span(ringInnerB, s + 3, s + w - 3));
+      const V32 innerF = hn::BitCast(d32, innerFirst(rows));
+      const V32 innerS = hn::BitCast(d32, innerSecond(rows));
+      const V32 tripleA = hn::Add(hn::Add(endA2, endA1), endA);
+      const V32 tripleB = hn::Add(hn::Add(endB2, endB1), endB);
+      endA2 = endA1;
+      endA1 = endA;
+      endB2 = endB1;
+      endB1 = endB;
+      const V32 nextA = hn::Add(innerA0, kEven ? innerF : innerS);
+      const V32 nextB = hn::Add(innerB0, kEven ? innerS : innerF);
+      // Y(j - 2) to the ring; X(j - 2) completes window s with Y(s).
+      faceA.Store(hn::Sub(tripleA, nextA), j - 2);
+      faceB.Store(hn::Sub(tripleB, nextB), j - 2);
+      a = hn::Add(faceA.Load(s), hn::Add(tripleA, innerA2));
+      b = hn::Add(faceB.Load(s), hn::Add(tripleB, innerB2));
+      innerA2 = innerA1;
+      innerA1 = innerA0;
+      innerA0 = nextA;
+      innerB2 = innerB1;
+      innerB1 = innerB0;
+      innerB0 = nextB;
     } else {
-      a = span(ringA, s, s + w);
-      b = span(ringB, s, s + w);
+      sumA = hn::Add(sumA, endA);
+      sumB = hn::Add(sumB, endB);
+      faceA.Store(sumA, j + 1);
+      faceB.Store(sumB, j + 1);
+      a = hn::Sub(sumA, faceA.Load(s));
+      b = hn::Sub(sumB, faceB.Load(s));
     }
-    const VI32 strand = hn::Max(hn::Max(hn::BitCast(di32, a), hn::BitCast(di32, b)), floor);
-    hn::StoreU(hn::BitCast(d32, strand), d32, job.slots + std::size_t{s} * lanes);
+    const V32 strand =
+        hn::BitCast(d32, hn::Max(hn::Max(hn::BitCast(di32, a), hn::BitCast(di32, b)), floor));
+    // The newest maximum over 2^k values starts at s + 1 - 2^k.
+    VI32 newest = hn::Max(hn::BitCast(di32, strand), hn::BitCast(di32, previousStrand));
+    previousStrand = strand;
+    for (int k = 1; k < kSpanBits; ++k) {
+      const std::uint32_t start = s + 1 - (1u << k);
+      levels[k].Store(hn::BitCast(d32, newest), start);
+      newest = hn::Max(newest, hn::BitCast(di32, levels[k].Load(start - (1u << k))));
+    }
+    const std::uint32_t q = s + 1 - w;
+    levels[kSpanBits].Store(hn::BitCast(d32, newest), s + 1 - kSpan);
+    const VI32 maximum = hn::Max(newest, hn::BitCast(di32, levels[kSpanBits].Load(q)));
+    maxima.Store(hn::BitCast(d32, maximum), q);
+    if (!counted) return;
+    const VI32 value = hn::Add(maximum, hn::BitCast(di32, maxima.Load(q - gap)));
+    const VI32 distance = hn::Abs(hn::Sub(value, threshold));
+    near = hn::Or(near, hn::VecFromMask(di32, hn::Lt(distance, nearLimit)));
+    const V32 above = hn::BitCast(d32, hn::IfThenElseZero(hn::Gt(value, threshold), value));
+    high = hn::Add(high, hn::ShiftRight<16>(above));
+    low = hn::Add(low, hn::And(above, lowMask));
   };
-  // Residues up to the last one of the last window (index windows + w - 2 = length - 2).
-  const std::uint32_t end = windows + w - 1;
-  std::uint32_t j = 0;
-  for (; j + 1 < end; j += 2) {
-    step(j, std::true_type{});
-    step(j + 1, std::false_type{});
-  }
-  if (j < end) step(j, std::true_type{});
-}
-
-VI32 LoadI(const std::uint32_t* p) {
-  return hn::BitCast(DI32(), hn::LoadU(D32(), p));
-}
-
-// In place: values[q] = max(values[q .. q + width - 1]) for q = 0 .. count - width, by
-// doubling spans (max of two spans of k gives one of 2k) and one last overlapping pair.
-void SlidingMaximumLanes(std::uint32_t* values, std::uint32_t count, std::uint32_t width) {
-  const D32 d32;
-  const std::size_t lanes = hn::Lanes(d32);
-  std::uint32_t span = 1;
-  for (; 2 * span <= width; span *= 2) {
-    for (std::uint32_t q = 0; q + 2 * span <= count; ++q) {
-      std::uint32_t* at = values + std::size_t{q} * lanes;
-      const VI32 m = hn::Max(LoadI(at), LoadI(at + std::size_t{span} * lanes));
-      hn::StoreU(hn::BitCast(d32, m), d32, at);
-    }
-  }
-  const std::size_t shift = std::size_t{width - span} * lanes;
-  for (std::uint32_t q = 0; q + width <= count; ++q) {
-    std::uint32_t* at = values + std::size_t{q} * lanes;
-    hn::StoreU(hn::BitCast(d32, hn::Max(LoadI(at), LoadI(at + shift))), d32, at);
-  }
-}
-
-// Sums the hairpin values above 6 per lane, exactly, and flags lanes with a value within
-// nearUnits of 6. Sums go through two 32-bit halves flushed before they could overflow.
-void HairpinLanes(const LaneJob& job, const std::uint32_t* maxima, std::uint32_t count) {
-  const D32 d32;
-  const DI32 di32;
-  const std::size_t lanes = hn::Lanes(d32);
-  const std::size_t offset = static_cast<std::size_t>(job.strandWindow + job.hairpinWindow) * lanes;
-  const VI32 threshold = hn::Set(di32, kernel_detail::kThresholdUnits);
-  const VI32 nearLimit = hn::Set(di32, job.nearUnits + 1);
-  const V32 lowMask = hn::Set(d32, 0xFFFFu);
-  VI32 near = hn::Zero(di32);
-  HWY_ALIGN std::uint32_t highPart[hn::MaxLanes(d32)];
-  HWY_ALIGN std::uint32_t lowPart[hn::MaxLanes(d32)];
-  for (std::size_t lane = 0; lane < lanes; ++lane) job.sums[lane] = 0;
+  // Hairpin p is complete after residue p + 3W + H - 2.
+  const std::uint32_t firstCounted = 3 * w + static_cast<std::uint32_t>(job.hairpinWindow) - 2;
+  const std::uint32_t end = count == 0 ? 0 : firstCounted + count;
   constexpr std::uint32_t kFlushEvery = 1u << 15;  // 2^15 values of < 2^16 each per half
-  for (std::uint32_t begin = 0; begin < count; begin += kFlushEvery) {
-    const std::uint32_t end = std::min(count, begin + kFlushEvery);
-    V32 high = hn::Zero(d32), low = hn::Zero(d32);
-    for (std::uint32_t p = begin; p < end; ++p) {
-      const std::uint32_t* at = maxima + std::size_t{p} * lanes;
-      const VI32 value = hn::Add(LoadI(at), LoadI(at + offset));
-      const VI32 distance = hn::Abs(hn::Sub(value, threshold));
-      near = hn::Or(near, hn::VecFromMask(di32, hn::Lt(distance, nearLimit)));
-      const V32 counted = hn::BitCast(d32, hn::IfThenElseZero(hn::Gt(value, threshold), value));
-      high = hn::Add(high, hn::ShiftRight<16>(counted));
-      low = hn::Add(low, hn::And(counted, lowMask));
+  for (std::uint32_t begin = 0; begin < end;) {
+    const std::uint32_t stop = std::min(end, begin + kFlushEvery);
+    std::uint32_t j = begin;
+    for (; j + 1 < stop; j += 2) {
+      step(j, std::true_type{}, j >= firstCounted);
+      step(j + 1, std::false_type{}, j + 1 >= firstCounted);
     }
-    hn::StoreU(high, d32, highPart);
-    hn::StoreU(low, d32, lowPart);
-    for (std::size_t lane = 0; lane < lanes; ++lane) {
-      job.sums[lane] += (std::int64_t{highPart[lane]} << 16) + lowPart[lane];
-    }
+    if (j < stop) step(j, std::true_type{}, j >= firstCounted);
+    flush();
+    begin = stop;
   }
   HWY_ALIGN std::int32_t nearLanes[hn::MaxLanes(di32)];
-  hn::StoreU(near, di32, nearLanes);
+  hn::Store(near, di32, nearLanes);
   for (std::size_t lane = 0; lane < lanes; ++lane) {
     if (nearLanes[lane] != 0) job.flags[lane] |= kernel_detail::kLaneNear;
   }
@@ -470,16 +501,25 @@ void RunLanes(const LaneJob& job) {
   } else {
     ShuffleLanes(job, job.slots);
   }
+  // The widest doubling span that fits in W.
+  const int w = job.strandWindow;
   if (job.useCisa) {
-    StrandLanes<true>(job);
+    if (w < 8) {
+      ScoreLanes<true, 2>(job);
+    } else if (w < 16) {
+      ScoreLanes<true, 3>(job);
+    } else {
+      ScoreLanes<true, 4>(job);
+    }
   } else {
-    StrandLanes<false>(job);
+    if (w < 8) {
+      ScoreLanes<false, 2>(job);
+    } else if (w < 16) {
+      ScoreLanes<false, 3>(job);
+    } else {
+      ScoreLanes<false, 4>(job);
+    }
   }
-  const std::uint32_t windows = job.length - static_cast<std::uint32_t>(job.strandWindow);
-  SlidingMaximumLanes(job.slots, windows, static_cast<std::uint32_t>(job.strandWindow));
-  const std::int64_t hairpins =
-      static_cast<std::int64_t>(windows) - 2 * job.strandWindow - job.hairpinWindow;
-  HairpinLanes(job, job.slots, static_cast<std::uint32_t>(std::max<std::int64_t>(hairpins, 0)));
 }
 
 }  // namespace HWY_NAMESPACE
@@ -673,7 +713,9 @@ void ShuffleKernel::ScoreGroup(std::span<const std::uint8_t> rows, bool roundToW
   const std::size_t length = rows.size();
   slots_.resize(length * lanes);
   shuffled_.resize(length * lanes);
-  rings_.resize(4 * kernel_detail::kRingSize * lanes);
+  const auto gap = static_cast<std::uint32_t>(settings_.strandWindow + settings_.hairpinWindow);
+  const std::uint32_t ringSize = std::bit_ceil(std::max<std::uint32_t>(gap + 1, 32));
+  rings_.resize(kernel_detail::kRingCount * ringSize * lanes);
   states_.assign(4 * lanes, 0);
   sums_.assign(lanes, 0);
   flags_.assign(lanes, 0);
@@ -693,6 +735,9 @@ void ShuffleKernel::ScoreGroup(std::span<const std::uint8_t> rows, bool roundToW
   job.states = states_.data();
   job.slots = slots_.data();
   job.shuffled = shuffled_.data();
+  job.hairpins = static_cast<std::uint32_t>(HairpinCount(
+      static_cast<std::int64_t>(length), settings_.strandWindow, settings_.hairpinWindow));
+  job.ringSize = ringSize;
   job.rings = rings_.data();
   job.sums = sums_.data();
   job.flags = flags_.data();
