@@ -54,6 +54,9 @@ struct KernelCase {
   std::vector<std::uint8_t> rows;
   ScoringSettings settings;
   std::size_t shuffles;
+  // Whether the integers decide most copies: not so for very long sequences, whose bounds
+  // grow with the square of the length.
+  bool lanesDecideMost = true;
 };
 
 std::vector<KernelCase> KernelCases() {
@@ -68,6 +71,11 @@ std::vector<KernelCase> KernelCases() {
       {"mixed2500_cisa_10_5", MixedRows(2500, 3), {10, 5, true}, 17},
       {"shortest_60_cisa_16_12", MixedRows(60, 4), {16, 12, true}, 9},
       {"wider_than_the_lanes_take", MixedRows(200, 5), {30, 0, true}, 5},
+      // W + H past the 32 recent values kept by default.
+      {"long_hairpin_gap_cisa_12_40", MixedRows(400, 6), {12, 40, true}, 17},
+      {"long_hairpin_gap_abla_27_60", MixedRows(500, 7), {27, 60, false}, 17},
+      // Positions past 16 bits.
+      {"longer_than_16_bit_positions", MixedRows(70'000, 8), {10, 5, true}, 16, false},
   };
 }
 
@@ -96,7 +104,7 @@ TEST(ShuffleKernelTest, MatchesTheDoubleScorerOnEveryInstructionSet) {
       kernel.Score(c.rows, false, generators, scores);
       const auto reference = ReferenceScores(c.rows, c.settings, false, generators);
       const long double bound = kernel.ScoreErrorBound(c.rows.size());
-      if (c.settings.strandWindow <= 27) {
+      if (c.settings.strandWindow <= 27 && c.lanesDecideMost) {
         // The lanes did the work: the old path only for what they cannot decide.
         EXPECT_EQ(kernel.Stats().scalarShuffles, 0u);
         EXPECT_LT(kernel.Stats().Rescores(), kernel.Stats().shuffles / 4);
