@@ -74,6 +74,7 @@ struct LaneJob {
   const std::uint64_t* states;  // word-major: states[word * lanes + lane]
   std::uint32_t* slots;         // length * lanes: free positions, then strand values
   std::uint8_t* shuffled;       // length * lanes: residue rows of the copies
+  std::uint32_t liveLanes;      // lanes 0 .. liveLanes - 1 hold copies that count
   std::uint32_t hairpins;       // hairpin values per copy
   std::uint32_t ringSize;       // a power of two above W and W + H
   std::uint32_t* rings;         // kRingCount * ringSize * lanes: the latest running values
@@ -202,43 +203,61 @@ void ShuffleLanes(const LaneJob& job, Slot* HWY_RESTRICT slots) {
   // scalar target) has only `low`.
   const std::size_t half = std::max<std::size_t>(lanes / 2, 1);
   const std::uint32_t length = job.length;
+  // Entries are places in the lane-interleaved copies (position * lanes + lane).
+  const auto laneIota = hn::Iota(dSlot, 0);
   for (std::uint32_t slot = 0; slot < length; ++slot) {
-    hn::StoreU(hn::Set(dSlot, static_cast<Slot>(slot)), dSlot, slots + std::size_t{slot} * lanes);
+    const std::size_t row = std::size_t{slot} * lanes;
+    hn::StoreU(hn::Add(hn::Set(dSlot, static_cast<Slot>(row)), laneIota), dSlot, slots + row);
   }
   LaneGenerators low = LoadGenerators(job.states, lanes, 0);
   LaneGenerators high = lanes > 1 ? LoadGenerators(job.states, lanes, half) : low;
   const V32 laneIndex = hn::Iota(d32, 0);
   const V32 lanesV = hn::Set(d32, static_cast<std::uint32_t>(lanes));
   std::uint32_t freeCount = length;
+  // The draws of a run of moves are made first, into a small table: the vector work then
+  // runs ahead of the moves, and each move reads its lanes' places back as plain loads.
   // A move is three plain loads and two plain stores per lane: cheaper than vector gathers
   // and scatters, which wait for the previous move's stores or run as slow microcode, while
-  // scalar loads take a value just stored straight from the store queue.
+  // plain loads take a value just stored straight from the store queue.
+  constexpr std::uint32_t kAhead = 4;  // even: a generator step gives two draws
+  HWY_ALIGN std::uint32_t ahead[kAhead * hn::MaxLanes(d32)];
   std::uint8_t* HWY_RESTRICT shuffled = job.shuffled;
-  HWY_ALIGN std::uint32_t indexLanes[hn::MaxLanes(d32)];
-  auto place = [&](V32 pick, std::uint8_t residue) HWY_ATTR {
-    hn::Store(hn::Add(hn::Mul(pick, lanesV), laneIndex), d32, indexLanes);
-    const Slot* HWY_RESTRICT last = slots + std::size_t{freeCount - 1} * lanes;
-    for (std::size_t lane = 0; lane < lanes; ++lane) {
-      const std::size_t at = indexLanes[lane];
-      const std::size_t slot = slots[at];
-      slots[at] = last[lane];
-      shuffled[slot * lanes + lane] = residue;
-    }
-    --freeCount;
-  };
   const std::uint32_t drawn = length > 11 ? length - 11 : 0;
-  // Each 64-bit step gives two draws: its low half first, then its high half.
   const std::uint8_t* HWY_RESTRICT rows = job.rows;
   std::uint8_t* HWY_RESTRICT flags = job.flags;
-  for (std::uint32_t i = 0; i < drawn; i += 2) {
-    const V64 stepLow = low.Next();
-    const V64 stepHigh = high.Next();
-    place(BoundedDraw(stepLow, stepHigh, freeCount, flags), rows[i]);
-    if (i + 1 < drawn) {
-      place(
-          BoundedDraw(hn::ShiftRight<32>(stepLow), hn::ShiftRight<32>(stepHigh), freeCount, flags),
-          rows[i + 1]);
+  // Lanes past the live ones hold no copy: they draw but make no moves, so their rows keep
+  // earlier (valid) residues.
+  const std::size_t live = job.liveLanes;
+  auto moves = [&](std::uint32_t run, std::uint32_t first, std::size_t laneCount) HWY_ATTR {
+    for (std::uint32_t t = 0; t < run; ++t) {
+      const std::uint8_t residue = rows[first + t];
+      const Slot* HWY_RESTRICT last = slots + std::size_t{freeCount - 1 - t} * lanes;
+      for (std::size_t lane = 0; lane < laneCount; ++lane) {
+        const std::size_t at = ahead[t * lanes + lane];
+        const std::size_t place = slots[at];
+        slots[at] = last[lane];
+        shuffled[place] = residue;
+      }
     }
+  };
+  for (std::uint32_t i = 0; i < drawn; i += kAhead) {
+    const std::uint32_t run = std::min(kAhead, drawn - i);
+    // Each 64-bit step gives two draws: its low half first, then its high half.
+    for (std::uint32_t t = 0; t < run; t += 2) {
+      const V64 stepLow = low.Next();
+      const V64 stepHigh = high.Next();
+      const V32 first = BoundedDraw(stepLow, stepHigh, freeCount - t, flags);
+      hn::Store(hn::Add(hn::Mul(first, lanesV), laneIndex), d32, ahead + t * lanes);
+      const V32 second = BoundedDraw(hn::ShiftRight<32>(stepLow), hn::ShiftRight<32>(stepHigh),
+                                     freeCount - t - 1, flags);
+      hn::Store(hn::Add(hn::Mul(second, lanesV), laneIndex), d32, ahead + (t + 1) * lanes);
+    }
+    if (live == lanes) {
+      moves(run, i, lanes);  // a fixed count: the lane loop unrolls
+    } else {
+      moves(run, i, live);
+    }
+    freeCount -= run;
   }
   // At most 11 positions are left. The residue a position takes is its rank among them:
   // counted by comparing every pair in all lanes at once, with no branches to mispredict.
@@ -257,8 +276,8 @@ void ShuffleLanes(const LaneJob& job, Slot* HWY_RESTRICT slots) {
     }
     hn::Store(rest[k], d32, restSlots);
     hn::Store(rank, d32, restRanks);
-    for (std::size_t lane = 0; lane < lanes; ++lane) {
-      shuffled[std::size_t{restSlots[lane]} * lanes + lane] = rows[drawn + restRanks[lane]];
+    for (std::size_t lane = 0; lane < live; ++lane) {
+      shuffled[restSlots[lane]] = rows[drawn + restRanks[lane]];
     }
   }
 }
@@ -496,7 +515,7 @@ HWY_FLATTEN void ScoreLanes(const LaneJob& job) {
 }  // namespace
 
 void RunLanes(const LaneJob& job) {
-  if (job.length <= kernel_detail::kShortSlotLength) {
+  if (std::size_t{job.length} * hn::Lanes(D32()) <= kernel_detail::kShortSlotLength) {
     ShuffleLanes(job, reinterpret_cast<std::uint16_t*>(job.slots));
   } else {
     ShuffleLanes(job, job.slots);
@@ -738,6 +757,7 @@ void ShuffleKernel::ScoreGroup(std::span<const std::uint8_t> rows, bool roundToW
   job.hairpins = static_cast<std::uint32_t>(HairpinCount(
       static_cast<std::int64_t>(length), settings_.strandWindow, settings_.hairpinWindow));
   job.ringSize = ringSize;
+  job.liveLanes = static_cast<std::uint32_t>(generators.size());
   job.rings = rings_.data();
   job.sums = sums_.data();
   job.flags = flags_.data();
