@@ -620,9 +620,18 @@ const UnitLogs& UnitLogsFor(bool useCisa) {
 }  // namespace
 
 std::optional<long double> DecidedWholeScore(long double score, long double error) noexcept {
-  const long double low = RoundHalfEven(score - error);
-  if (low != RoundHalfEven(score + error)) return std::nullopt;
-  return low;
+  const long double low = score - error;
+  const long double high = score + error;
+  // Most scores lie well inside (n - 1/2, n + 1/2): decided by one truncation instead of a
+  // rounding of each end. low - floor(low) is exact.
+  if (low >= 0 && high < 0x1p62L) {
+    const auto floor = static_cast<long double>(static_cast<std::int64_t>(low));
+    if (low - floor < 0.5L && high < floor + 0.5L) return floor;
+    if (low - floor > 0.5L && high < floor + 1.5L) return floor + 1;
+  }
+  const long double rounded = RoundHalfEven(low);
+  if (rounded != RoundHalfEven(high)) return std::nullopt;
+  return rounded;
 }
 
 ShuffleKernelStats& ShuffleKernelStats::operator+=(const ShuffleKernelStats& other) noexcept {

@@ -168,7 +168,14 @@ TEST(ShuffleKernelTest, RoundingDecisionAtTheHalves) {
       {66.5L - 2 * e, e, 66},        // stays below it
       {66.5L + 2 * e, e, 67},
       {0, e, 0},
+      {e, e, 0},
       {104.6517L, 1e-6L, 105},
+      {104.4517L, 1e-6L, 104},
+      {104.5L + 2 * e, e, 105},  // just above a half that rounds down
+      {105.5L - 2 * e, e, 105},  // just below a half that rounds up
+      {0.5L + 2 * e, e, 1},
+      {1e17L + 0.25L, e, 1e17L},  // beyond 64-bit integers' exact halves
+      {0x1p63L + 4096, 0, 0x1p63L + 4096},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DecidedWholeScore(c.score, c.error), c.whole)
