@@ -58,7 +58,7 @@ inline constexpr int kRingCount = 3 + kMaxSpanBits;
 inline constexpr int kTableSize = 32;           // 21 rows, padded
 inline constexpr std::uint8_t kLaneNear = 1;    // a hairpin value too close to 6.0
 inline constexpr std::uint8_t kLaneRedrew = 2;  // the bounded draw redrew in this lane
-// Sequences up to this length keep their free positions in 16 bits.
+// Free-position entries below this fit in 16 bits.
 inline constexpr std::uint32_t kShortSlotLength = 1u << 16;
 
 struct LaneJob {
@@ -72,14 +72,16 @@ struct LaneJob {
   const std::int32_t* logs;
   std::int32_t nearUnits;
   const std::uint64_t* states;  // word-major: states[word * lanes + lane]
-  std::uint32_t* slots;         // length * lanes: free positions, then strand values
-  std::uint8_t* shuffled;       // length * lanes: residue rows of the copies
-  std::uint32_t liveLanes;      // lanes 0 .. liveLanes - 1 hold copies that count
-  std::uint32_t hairpins;       // hairpin values per copy
-  std::uint32_t ringSize;       // a power of two above W and W + H
-  std::uint32_t* rings;         // kRingCount * ringSize * lanes: the latest running values
-  std::int64_t* sums;           // lanes: sum of the hairpin values above 6, in units
-  std::uint8_t* flags;          // lanes: kLaneNear | kLaneRedrew
+  // length * lanes free-position entries: 16-bit ones while their values fit, else 32-bit.
+  std::uint16_t* shortSlots;
+  std::uint32_t* slots;
+  std::uint8_t* shuffled;   // length * lanes: residue rows of the copies
+  std::uint32_t liveLanes;  // lanes 0 .. liveLanes - 1 hold copies that count
+  std::uint32_t hairpins;   // hairpin values per copy
+  std::uint32_t ringSize;   // a power of two above W and W + H
+  std::uint32_t* rings;     // kRingCount * ringSize * lanes: the latest running values
+  std::int64_t* sums;       // lanes: sum of the hairpin values above 6, in units
+  std::uint8_t* flags;      // lanes: kLaneNear | kLaneRedrew
 };
 
 }  // namespace draveth::kernel_detail
@@ -192,9 +194,11 @@ HWY_INLINE V32 LoadSlots(const std::uint16_t* row) {
 
 // ShuffleRows in every lane: residue i goes to the free position drawn among the free ones,
 // the last free position takes the drawn one's place in the list; the last residues fill the
-// leftmost free positions in order. `slots` (length * lanes) holds the free-position lists;
-// 16-bit entries where the positions fit halve the area the random accesses spread over.
-template <typename Slot>
+// leftmost free positions in order. `slots` (length * lanes) holds the free-position lists:
+// with kPlaces, as places in the lane-interleaved copies (position * lanes + lane), which
+// spares a multiply per move; 16-bit entries where they fit halve the area the random
+// accesses spread over.
+template <typename Slot, bool kPlaces>
 void ShuffleLanes(const LaneJob& job, Slot* HWY_RESTRICT slots) {
   const D32 d32;
   const hn::Rebind<Slot, D32> dSlot;
@@ -203,24 +207,24 @@ void ShuffleLanes(const LaneJob& job, Slot* HWY_RESTRICT slots) {
   // scalar target) has only `low`.
   const std::size_t half = std::max<std::size_t>(lanes / 2, 1);
   const std::uint32_t length = job.length;
-  // Entries are places in the lane-interleaved copies (position * lanes + lane).
   const auto laneIota = hn::Iota(dSlot, 0);
   for (std::uint32_t slot = 0; slot < length; ++slot) {
     const std::size_t row = std::size_t{slot} * lanes;
-    hn::StoreU(hn::Add(hn::Set(dSlot, static_cast<Slot>(row)), laneIota), dSlot, slots + row);
+    const auto entries = kPlaces ? hn::Add(hn::Set(dSlot, static_cast<Slot>(row)), laneIota)
+                                 : hn::Set(dSlot, static_cast<Slot>(slot));
+    hn::StoreU(entries, dSlot, slots + row);
   }
+  auto placeOf = [lanes](std::size_t entry, std::size_t lane) {
+    return kPlaces ? entry : entry * lanes + lane;
+  };
   LaneGenerators low = LoadGenerators(job.states, lanes, 0);
   LaneGenerators high = lanes > 1 ? LoadGenerators(job.states, lanes, half) : low;
   const V32 laneIndex = hn::Iota(d32, 0);
   const V32 lanesV = hn::Set(d32, static_cast<std::uint32_t>(lanes));
   std::uint32_t freeCount = length;
-  // The draws of a run of moves are made first, into a small table: the vector work then
-  // runs ahead of the moves, and each move reads its lanes' places back as plain loads.
   // A move is three plain loads and two plain stores per lane: cheaper than vector gathers
   // and scatters, which wait for the previous move's stores or run as slow microcode, while
   // plain loads take a value just stored straight from the store queue.
-  constexpr std::uint32_t kAhead = 4;  // even: a generator step gives two draws
-  HWY_ALIGN std::uint32_t ahead[kAhead * hn::MaxLanes(d32)];
   std::uint8_t* HWY_RESTRICT shuffled = job.shuffled;
   const std::uint32_t drawn = length > 11 ? length - 11 : 0;
   const std::uint8_t* HWY_RESTRICT rows = job.rows;
@@ -228,36 +232,49 @@ void ShuffleLanes(const LaneJob& job, Slot* HWY_RESTRICT slots) {
   // Lanes past the live ones hold no copy: they draw but make no moves, so their rows keep
   // earlier (valid) residues.
   const std::size_t live = job.liveLanes;
-  auto moves = [&](std::uint32_t run, std::uint32_t first, std::size_t laneCount) HWY_ATTR {
-    for (std::uint32_t t = 0; t < run; ++t) {
-      const std::uint8_t residue = rows[first + t];
-      const Slot* HWY_RESTRICT last = slots + std::size_t{freeCount - 1 - t} * lanes;
-      for (std::size_t lane = 0; lane < laneCount; ++lane) {
-        const std::size_t at = ahead[t * lanes + lane];
-        const std::size_t place = slots[at];
-        slots[at] = last[lane];
-        shuffled[place] = residue;
-      }
+  auto move = [&](const std::uint32_t* indices, std::uint8_t residue, std::size_t laneCount)
+                  HWY_ATTR {
+                    const Slot* HWY_RESTRICT last = slots + std::size_t{freeCount - 1} * lanes;
+                    for (std::size_t lane = 0; lane < laneCount; ++lane) {
+                      const std::size_t at = indices[lane];
+                      const std::size_t entry = slots[at];
+                      slots[at] = last[lane];
+                      shuffled[placeOf(entry, lane)] = residue;
+                    }
+                    --freeCount;
+                  };
+  auto moveLive = [&](const std::uint32_t* indices, std::uint8_t residue) HWY_ATTR {
+    if (live == lanes) {
+      move(indices, residue, lanes);  // a fixed count: the lane loop unrolls
+    } else {
+      move(indices, residue, live);
     }
   };
+  auto indexOf = [&](V32 pick) HWY_ATTR { return hn::Add(hn::Mul(pick, lanesV), laneIndex); };
+  // Short copies (kPlaces): the draws of four moves are made first, into a small table, so
+  // the vector work runs ahead of the moves. Long ones, whose lists spill out of the first
+  // cache level, draw before each move: the vector work then spaces out the stores that miss.
+  constexpr std::uint32_t kAhead = kPlaces ? 4 : 2;  // even: a step gives two draws
+  HWY_ALIGN std::uint32_t ahead[kAhead * hn::MaxLanes(d32)];
   for (std::uint32_t i = 0; i < drawn; i += kAhead) {
     const std::uint32_t run = std::min(kAhead, drawn - i);
     // Each 64-bit step gives two draws: its low half first, then its high half.
     for (std::uint32_t t = 0; t < run; t += 2) {
+      // Positions still free at the draw: the moves before it in this run are not made yet.
+      auto freeAt = [&](std::uint32_t k) { return kPlaces ? freeCount - k : freeCount; };
       const V64 stepLow = low.Next();
       const V64 stepHigh = high.Next();
-      const V32 first = BoundedDraw(stepLow, stepHigh, freeCount - t, flags);
-      hn::Store(hn::Add(hn::Mul(first, lanesV), laneIndex), d32, ahead + t * lanes);
-      const V32 second = BoundedDraw(hn::ShiftRight<32>(stepLow), hn::ShiftRight<32>(stepHigh),
-                                     freeCount - t - 1, flags);
-      hn::Store(hn::Add(hn::Mul(second, lanesV), laneIndex), d32, ahead + (t + 1) * lanes);
+      hn::Store(indexOf(BoundedDraw(stepLow, stepHigh, freeAt(t), flags)), d32, ahead + t * lanes);
+      if constexpr (!kPlaces) moveLive(ahead + t * lanes, rows[i + t]);
+      if (t + 1 == run) break;
+      hn::Store(indexOf(BoundedDraw(hn::ShiftRight<32>(stepLow), hn::ShiftRight<32>(stepHigh),
+                                    freeAt(t + 1), flags)),
+                d32, ahead + (t + 1) * lanes);
+      if constexpr (!kPlaces) moveLive(ahead + (t + 1) * lanes, rows[i + t + 1]);
     }
-    if (live == lanes) {
-      moves(run, i, lanes);  // a fixed count: the lane loop unrolls
-    } else {
-      moves(run, i, live);
+    if constexpr (kPlaces) {
+      for (std::uint32_t t = 0; t < run; ++t) moveLive(ahead + t * lanes, rows[i + t]);
     }
-    freeCount -= run;
   }
   // At most 11 positions are left. The residue a position takes is its rank among them:
   // counted by comparing every pair in all lanes at once, with no branches to mispredict.
@@ -277,7 +294,7 @@ void ShuffleLanes(const LaneJob& job, Slot* HWY_RESTRICT slots) {
     hn::Store(rest[k], d32, restSlots);
     hn::Store(rank, d32, restRanks);
     for (std::size_t lane = 0; lane < live; ++lane) {
-      shuffled[restSlots[lane]] = rows[drawn + restRanks[lane]];
+      shuffled[placeOf(restSlots[lane], lane)] = rows[drawn + restRanks[lane]];
     }
   }
 }
@@ -410,7 +427,7 @@ HWY_FLATTEN void ScoreLanes(const LaneJob& job) {
   V32 innerA0 = hn::Zero(d32), innerA1 = hn::Zero(d32), innerA2 = hn::Zero(d32);
   V32 innerB0 = hn::Zero(d32), innerB1 = hn::Zero(d32), innerB2 = hn::Zero(d32);
   V32 previousStrand = hn::Zero(d32);
-  VI32 near = hn::Zero(di32);
+  auto near = hn::Lt(hn::Zero(di32), hn::Zero(di32));  // no lane yet
   V32 high = hn::Zero(d32), low = hn::Zero(d32);
   HWY_ALIGN std::uint32_t highPart[hn::MaxLanes(d32)];
   HWY_ALIGN std::uint32_t lowPart[hn::MaxLanes(d32)];
@@ -485,7 +502,7 @@ HWY_FLATTEN void ScoreLanes(const LaneJob& job) {
     if (!counted) return;
     const VI32 value = hn::Add(maximum, hn::BitCast(di32, maxima.Load(q - gap)));
     const VI32 distance = hn::Abs(hn::Sub(value, threshold));
-    near = hn::Or(near, hn::VecFromMask(di32, hn::Lt(distance, nearLimit)));
+    near = hn::Or(near, hn::Lt(distance, nearLimit));
     const V32 above = hn::BitCast(d32, hn::IfThenElseZero(hn::Gt(value, threshold), value));
     high = hn::Add(high, hn::ShiftRight<16>(above));
     low = hn::Add(low, hn::And(above, lowMask));
@@ -506,7 +523,7 @@ HWY_FLATTEN void ScoreLanes(const LaneJob& job) {
     begin = stop;
   }
   HWY_ALIGN std::int32_t nearLanes[hn::MaxLanes(di32)];
-  hn::Store(near, di32, nearLanes);
+  hn::Store(hn::VecFromMask(di32, near), di32, nearLanes);
   for (std::size_t lane = 0; lane < lanes; ++lane) {
     if (nearLanes[lane] != 0) job.flags[lane] |= kernel_detail::kLaneNear;
   }
@@ -516,9 +533,11 @@ HWY_FLATTEN void ScoreLanes(const LaneJob& job) {
 
 void RunLanes(const LaneJob& job) {
   if (std::size_t{job.length} * hn::Lanes(D32()) <= kernel_detail::kShortSlotLength) {
-    ShuffleLanes(job, reinterpret_cast<std::uint16_t*>(job.slots));
+    ShuffleLanes<std::uint16_t, true>(job, job.shortSlots);
+  } else if (job.length <= kernel_detail::kShortSlotLength) {
+    ShuffleLanes<std::uint16_t, false>(job, job.shortSlots);
   } else {
-    ShuffleLanes(job, job.slots);
+    ShuffleLanes<std::uint32_t, true>(job, job.slots);
   }
   // The widest doubling span that fits in W.
   const int w = job.strandWindow;
@@ -739,7 +758,11 @@ void ShuffleKernel::ScoreGroup(std::span<const std::uint8_t> rows, bool roundToW
                                std::span<long double> out) {
   const std::size_t lanes = lanes_;
   const std::size_t length = rows.size();
-  slots_.resize(length * lanes);
+  if (length <= kernel_detail::kShortSlotLength) {
+    shortSlots_.resize(length * lanes);
+  } else {
+    slots_.resize(length * lanes);
+  }
   shuffled_.resize(length * lanes);
   const auto gap = static_cast<std::uint32_t>(settings_.strandWindow + settings_.hairpinWindow);
   const std::uint32_t ringSize = std::bit_ceil(std::max<std::uint32_t>(gap + 1, 32));
@@ -761,6 +784,7 @@ void ShuffleKernel::ScoreGroup(std::span<const std::uint8_t> rows, bool roundToW
   job.logs = UnitLogsFor(settings_.useCisa).units.data();
   job.nearUnits = bounds.nearThresholdUnits;
   job.states = states_.data();
+  job.shortSlots = shortSlots_.data();
   job.slots = slots_.data();
   job.shuffled = shuffled_.data();
   job.hairpins = static_cast<std::uint32_t>(HairpinCount(

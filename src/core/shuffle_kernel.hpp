@@ -97,6 +97,7 @@ class ShuffleKernel {
   ShuffleKernelStats stats_;
   SequenceScorer scorer_;
   // Lane-interleaved work areas: element [position * lanes + lane].
+  std::vector<std::uint16_t> shortSlots_;
   std::vector<std::uint32_t> slots_, rings_;
   std::vector<std::uint8_t> shuffled_;
   std::vector<std::uint64_t> states_;
