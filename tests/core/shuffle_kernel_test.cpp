@@ -74,7 +74,9 @@ std::vector<KernelCase> KernelCases() {
       // W + H past the 32 recent values kept by default.
       {"long_hairpin_gap_cisa_12_40", MixedRows(400, 6), {12, 40, true}, 17},
       {"long_hairpin_gap_abla_27_60", MixedRows(500, 7), {27, 60, false}, 17},
-      // Positions past 16 bits.
+      // Free-position entries as positions rather than places in the lane-interleaved copies
+      // (more than 65536 places on 4 or more lanes), and positions past 16 bits.
+      {"positions_in_16_bits", MixedRows(20'000, 9), {10, 5, true}, 17},
       {"longer_than_16_bit_positions", MixedRows(70'000, 8), {10, 5, true}, 16, false},
   };
 }
