@@ -26,7 +26,9 @@
 // factor below two still cannot change a result.
 //
 // Integer ranges: |l| <= ln 100 < 4.61, so a window of W <= 27 residues sums to less than
-// 2^31 units in magnitude; prefix sums wrap in 32 bits but their differences are exact.
+// 2^31 units in magnitude; the running sums a window's sum is taken from (prefix sums, and
+// the end and inner combinations of CIS/anti) wrap in 32 bits, but give that sum modulo 2^32,
+// hence exactly.
 // Strand values are clamped below at -60 (a hairpin holding one is below -60 + 27 * 1.73 < 6,
 // so it counts neither way), which keeps hairpin values and their distance to 6 in 32 bits.
 
@@ -232,17 +234,17 @@ void ShuffleLanes(const LaneJob& job, Slot* HWY_RESTRICT slots) {
   // Lanes past the live ones hold no copy: they draw but make no moves, so their rows keep
   // earlier (valid) residues.
   const std::size_t live = job.liveLanes;
-  auto move = [&](const std::uint32_t* indices, std::uint8_t residue, std::size_t laneCount)
-                  HWY_ATTR {
-                    const Slot* HWY_RESTRICT last = slots + std::size_t{freeCount - 1} * lanes;
-                    for (std::size_t lane = 0; lane < laneCount; ++lane) {
-                      const std::size_t at = indices[lane];
-                      const std::size_t entry = slots[at];
-                      slots[at] = last[lane];
-                      shuffled[placeOf(entry, lane)] = residue;
-                    }
-                    --freeCount;
-                  };
+  // Moves residue `residue` in lanes 0 .. count - 1, to the places the lists hold at `index`.
+  auto move = [&](const std::uint32_t* index, std::uint8_t residue, std::size_t count) HWY_ATTR {
+    const Slot* HWY_RESTRICT last = slots + std::size_t{freeCount - 1} * lanes;
+    for (std::size_t lane = 0; lane < count; ++lane) {
+      const std::size_t at = index[lane];
+      const std::size_t entry = slots[at];
+      slots[at] = last[lane];
+      shuffled[placeOf(entry, lane)] = residue;
+    }
+    --freeCount;
+  };
   auto moveLive = [&](const std::uint32_t* indices, std::uint8_t residue) HWY_ATTR {
     if (live == lanes) {
       move(indices, residue, lanes);  // a fixed count: the lane loop unrolls
