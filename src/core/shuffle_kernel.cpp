@@ -56,7 +56,10 @@ inline constexpr std::int32_t kThresholdUnits = 6 << kUnitBits;
 inline constexpr std::int32_t kStrandFloorUnits = -(60 << kUnitBits);
 inline constexpr int kLargestWindow = 27;
 inline constexpr int kMaxSpanBits = 4;  // sliding maxima double up to 16 <= W
-inline constexpr int kRingCount = 3 + kMaxSpanBits;
+// Rings of recent values: two per face and the doubling levels hold kShortRing values (more
+// than W); the maxima over W hold a power of two above W + H.
+inline constexpr int kShortRings = 2 + kMaxSpanBits;
+inline constexpr std::uint32_t kShortRing = 32;
 inline constexpr int kTableSize = 32;           // 21 rows, padded
 inline constexpr std::uint8_t kLaneNear = 1;    // a hairpin value too close to 6.0
 inline constexpr std::uint8_t kLaneRedrew = 2;  // the bounded draw redrew in this lane
@@ -80,10 +83,11 @@ struct LaneJob {
   std::uint8_t* shuffled;   // length * lanes: residue rows of the copies
   std::uint32_t liveLanes;  // lanes 0 .. liveLanes - 1 hold copies that count
   std::uint32_t hairpins;   // hairpin values per copy
-  std::uint32_t ringSize;   // a power of two above W and W + H
-  std::uint32_t* rings;     // kRingCount * ringSize * lanes: the latest running values
-  std::int64_t* sums;       // lanes: sum of the hairpin values above 6, in units
-  std::uint8_t* flags;      // lanes: kLaneNear | kLaneRedrew
+  std::uint32_t ringSize;   // values in the ring of maxima over W
+  // (kShortRings * kShortRing + ringSize) * lanes: the latest running values
+  std::uint32_t* rings;
+  std::int64_t* sums;   // lanes: sum of the hairpin values above 6, in units
+  std::uint8_t* flags;  // lanes: kLaneNear | kLaneRedrew
 };
 
 }  // namespace draveth::kernel_detail
@@ -410,13 +414,18 @@ HWY_FLATTEN void ScoreLanes(const LaneJob& job) {
   const FaceLogLookup endSecond(job.logs + kernel_detail::kTableSize);
   const FaceLogLookup innerFirst(job.logs + 2 * kernel_detail::kTableSize);
   const FaceLogLookup innerSecond(job.logs + 3 * kernel_detail::kTableSize);
+  // A fixed size where it suffices: a constant mask costs less per access.
   auto ring = [&](int index) {
-    return LaneRing(job.rings + std::size_t{job.ringSize} * lanes * index, job.ringSize);
+    return LaneRing(job.rings + std::size_t{kernel_detail::kShortRing} * lanes * index,
+                    kernel_detail::kShortRing);
   };
   // Per face: Y (CIS/anti) or the prefix sums (ABLA); the doubling levels; the maxima over W.
-  const LaneRing faceA = ring(0), faceB = ring(1), maxima = ring(2);
-  const LaneRing levels[kernel_detail::kMaxSpanBits + 1] = {ring(3), ring(3), ring(4), ring(5),
-                                                            ring(6)};
+  const LaneRing faceA = ring(0), faceB = ring(1);
+  const LaneRing levels[kernel_detail::kMaxSpanBits + 1] = {ring(2), ring(2), ring(3), ring(4),
+                                                            ring(5)};
+  const LaneRing maxima(
+      job.rings + std::size_t{kernel_detail::kShortRing} * lanes * kernel_detail::kShortRings,
+      job.ringSize);
   const VI32 floor = hn::Set(di32, kernel_detail::kStrandFloorUnits);
   const VI32 threshold = hn::Set(di32, kernel_detail::kThresholdUnits);
   const VI32 nearLimit = hn::Set(di32, job.nearUnits + 1);
@@ -767,8 +776,8 @@ void ShuffleKernel::ScoreGroup(std::span<const std::uint8_t> rows, bool roundToW
   }
   shuffled_.resize(length * lanes);
   const auto gap = static_cast<std::uint32_t>(settings_.strandWindow + settings_.hairpinWindow);
-  const std::uint32_t ringSize = std::bit_ceil(std::max<std::uint32_t>(gap + 1, 32));
-  rings_.resize(kernel_detail::kRingCount * ringSize * lanes);
+  const std::uint32_t ringSize = std::bit_ceil(gap + 1);
+  rings_.resize((kernel_detail::kShortRings * kernel_detail::kShortRing + ringSize) * lanes);
   states_.assign(4 * lanes, 0);
   sums_.assign(lanes, 0);
   flags_.assign(lanes, 0);
