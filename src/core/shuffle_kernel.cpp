@@ -396,9 +396,10 @@ class LaneRing {
 // 32 bits; a window's true sum fits in 31, so the wrapped difference is exact.
 //
 // Sliding maximum over W strand values: maxima over 2, 4, .. K = 2^kSpanBits <= W values by
-// doubling (each from the newest of the level below and one K/2 back), then the maximum over
-// W as the larger of two overlapping spans of K. Hairpin p adds the maxima at p and p + W + H.
-// Sums go through two 32-bit halves flushed before they could overflow.
+// doubling (the newest over 2n values from the newest over n and the one n places back), then
+// the maximum over W as the larger of two overlapping spans of K. Hairpin p adds the maxima
+// at p and p + W + H. Sums go through two 32-bit halves flushed before they could overflow.
+//
 // Flattened: the step is too large for the compiler to inline on its own, and a call per
 // residue would pass all the running vectors through memory.
 template <bool kCisa, int kSpanBits>
