@@ -26,7 +26,9 @@
 // factor below two still cannot change a result.
 //
 // Integer ranges: |l| <= ln 100 < 4.61, so a window of W <= 27 residues sums to less than
-// 2^31 units in magnitude; prefix sums wrap in 32 bits but their differences are exact.
+// 2^31 units in magnitude; the running sums a window's sum is taken from (prefix sums, and
+// the end and inner combinations of CIS/anti) wrap in 32 bits, but give that sum modulo 2^32,
+// hence exactly.
 // Strand values are clamped below at -60 (a hairpin holding one is below -60 + 27 * 1.73 < 6,
 // so it counts neither way), which keeps hairpin values and their distance to 6 in 32 bits.
 
@@ -37,6 +39,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -52,10 +55,16 @@ inline constexpr int kUnitBits = 24;
 inline constexpr std::int32_t kThresholdUnits = 6 << kUnitBits;
 inline constexpr std::int32_t kStrandFloorUnits = -(60 << kUnitBits);
 inline constexpr int kLargestWindow = 27;
-inline constexpr std::uint32_t kRingSize = 32;  // prefix sums kept: more than W + 1
+inline constexpr int kMaxSpanBits = 4;  // sliding maxima double up to 16 <= W
+// Rings of recent values: two per face and the doubling levels hold kShortRing values (more
+// than W); the maxima over W hold a power of two above W + H.
+inline constexpr int kShortRings = 2 + kMaxSpanBits;
+inline constexpr std::uint32_t kShortRing = 32;
 inline constexpr int kTableSize = 32;           // 21 rows, padded
 inline constexpr std::uint8_t kLaneNear = 1;    // a hairpin value too close to 6.0
 inline constexpr std::uint8_t kLaneRedrew = 2;  // the bounded draw redrew in this lane
+// Free-position entries below this fit in 16 bits.
+inline constexpr std::uint32_t kShortSlotLength = 1u << 16;
 
 struct LaneJob {
   const std::uint8_t* rows;
@@ -68,11 +77,17 @@ struct LaneJob {
   const std::int32_t* logs;
   std::int32_t nearUnits;
   const std::uint64_t* states;  // word-major: states[word * lanes + lane]
-  std::uint32_t* slots;         // length * lanes: free positions, then strand values
-  std::uint8_t* shuffled;       // length * lanes: residue rows of the copies
-  std::uint32_t* rings;         // 4 * kRingSize * lanes: the latest prefix sums
-  std::int64_t* sums;           // lanes: sum of the hairpin values above 6, in units
-  std::uint8_t* flags;          // lanes: kLaneNear | kLaneRedrew
+  // length * lanes free-position entries: 16-bit ones while their values fit, else 32-bit.
+  std::uint16_t* shortSlots;
+  std::uint32_t* slots;
+  std::uint8_t* shuffled;   // length * lanes: residue rows of the copies
+  std::uint32_t liveLanes;  // lanes 0 .. liveLanes - 1 hold copies that count
+  std::uint32_t hairpins;   // hairpin values per copy
+  std::uint32_t ringSize;   // values in the ring of maxima over W
+  // (kShortRings * kShortRing + ringSize) * lanes: the latest running values
+  std::uint32_t* rings;
+  std::int64_t* sums;   // lanes: sum of the hairpin values above 6, in units
+  std::uint8_t* flags;  // lanes: kLaneNear | kLaneRedrew
 };
 
 }  // namespace draveth::kernel_detail
@@ -175,71 +190,117 @@ HWY_INLINE V32 BoundedDraw(V64 low, V64 high, std::uint32_t bound, std::uint8_t*
 #endif
 }
 
+// A row of free positions as 32-bit lanes.
+HWY_INLINE V32 LoadSlots(const std::uint32_t* row) {
+  return hn::LoadU(D32(), row);
+}
+HWY_INLINE V32 LoadSlots(const std::uint16_t* row) {
+  return hn::PromoteTo(D32(), hn::LoadU(hn::Rebind<std::uint16_t, D32>(), row));
+}
+
 // ShuffleRows in every lane: residue i goes to the free position drawn among the free ones,
 // the last free position takes the drawn one's place in the list; the last residues fill the
-// leftmost free positions in order.
-void ShuffleLanes(const LaneJob& job) {
+// leftmost free positions in order. `slots` (length * lanes) holds the free-position lists:
+// with kPlaces, as places in the lane-interleaved copies (position * lanes + lane), which
+// spares a multiply per move; 16-bit entries where they fit halve the area the random
+// accesses spread over.
+template <typename Slot, bool kPlaces>
+void ShuffleLanes(const LaneJob& job, Slot* HWY_RESTRICT slots) {
   const D32 d32;
-  const DI32 di32;
+  const hn::Rebind<Slot, D32> dSlot;
   const std::size_t lanes = hn::Lanes(d32);
   // The generators of lanes 0 .. half - 1 sit in `low`, the others in `high`; one lane (the
   // scalar target) has only `low`.
   const std::size_t half = std::max<std::size_t>(lanes / 2, 1);
   const std::uint32_t length = job.length;
+  const auto laneIota = hn::Iota(dSlot, 0);
   for (std::uint32_t slot = 0; slot < length; ++slot) {
-    hn::StoreU(hn::Set(d32, slot), d32, job.slots + std::size_t{slot} * lanes);
+    const std::size_t row = std::size_t{slot} * lanes;
+    const auto entries = kPlaces ? hn::Add(hn::Set(dSlot, static_cast<Slot>(row)), laneIota)
+                                 : hn::Set(dSlot, static_cast<Slot>(slot));
+    hn::StoreU(entries, dSlot, slots + row);
   }
+  auto placeOf = [lanes](std::size_t entry, std::size_t lane) {
+    return kPlaces ? entry : entry * lanes + lane;
+  };
   LaneGenerators low = LoadGenerators(job.states, lanes, 0);
   LaneGenerators high = lanes > 1 ? LoadGenerators(job.states, lanes, half) : low;
   const V32 laneIndex = hn::Iota(d32, 0);
   const V32 lanesV = hn::Set(d32, static_cast<std::uint32_t>(lanes));
   std::uint32_t freeCount = length;
-  // The two stores of a move are plain stores per lane: cheaper than vector scatters, which
-  // several processors run as slow microcode. The work areas are held in locals: the byte
-  // stores could otherwise alias the job and force its pointers to be read again each time.
-  std::uint32_t* HWY_RESTRICT slots = job.slots;
+  // A move is three plain loads and two plain stores per lane: cheaper than vector gathers
+  // and scatters, which wait for the previous move's stores or run as slow microcode, while
+  // plain loads take a value just stored straight from the store queue.
   std::uint8_t* HWY_RESTRICT shuffled = job.shuffled;
-  HWY_ALIGN std::uint32_t indexLanes[hn::MaxLanes(d32)];
-  HWY_ALIGN std::uint32_t slotLanes[hn::MaxLanes(d32)];
-  HWY_ALIGN std::uint32_t lastLanes[hn::MaxLanes(d32)];
-  auto place = [&](V32 pick, std::uint8_t residue) HWY_ATTR {
-    const V32 index = hn::Add(hn::Mul(pick, lanesV), laneIndex);
-    const V32 slot = hn::GatherIndex(d32, slots, hn::BitCast(di32, index));
-    hn::Store(index, d32, indexLanes);
-    hn::Store(hn::Add(hn::Mul(slot, lanesV), laneIndex), d32, slotLanes);
-    hn::Store(hn::LoadU(d32, slots + std::size_t{freeCount - 1} * lanes), d32, lastLanes);
-    for (std::size_t lane = 0; lane < lanes; ++lane) {
-      slots[indexLanes[lane]] = lastLanes[lane];
-      shuffled[slotLanes[lane]] = residue;
+  const std::uint32_t drawn = length > 11 ? length - 11 : 0;
+  const std::uint8_t* HWY_RESTRICT rows = job.rows;
+  std::uint8_t* HWY_RESTRICT flags = job.flags;
+  // Lanes past the live ones hold no copy: they draw but make no moves, so their rows keep
+  // earlier (valid) residues.
+  const std::size_t live = job.liveLanes;
+  // Moves residue `residue` in lanes 0 .. count - 1, to the places the lists hold at `index`.
+  auto move = [&](const std::uint32_t* index, std::uint8_t residue, std::size_t count) HWY_ATTR {
+    const Slot* HWY_RESTRICT last = slots + std::size_t{freeCount - 1} * lanes;
+    for (std::size_t lane = 0; lane < count; ++lane) {
+      const std::size_t at = index[lane];
+      const std::size_t entry = slots[at];
+      slots[at] = last[lane];
+      shuffled[placeOf(entry, lane)] = residue;
     }
     --freeCount;
   };
-  const std::uint32_t drawn = length > 11 ? length - 11 : 0;
-  // Each 64-bit step gives two draws: its low half first, then its high half.
-  const std::uint8_t* HWY_RESTRICT rows = job.rows;
-  std::uint8_t* HWY_RESTRICT flags = job.flags;
-  for (std::uint32_t i = 0; i < drawn; i += 2) {
-    const V64 stepLow = low.Next();
-    const V64 stepHigh = high.Next();
-    place(BoundedDraw(stepLow, stepHigh, freeCount, flags), rows[i]);
-    if (i + 1 < drawn) {
-      place(
-          BoundedDraw(hn::ShiftRight<32>(stepLow), hn::ShiftRight<32>(stepHigh), freeCount, flags),
-          rows[i + 1]);
+  auto moveLive = [&](const std::uint32_t* indices, std::uint8_t residue) HWY_ATTR {
+    if (live == lanes) {
+      move(indices, residue, lanes);  // a fixed count: the lane loop unrolls
+    } else {
+      move(indices, residue, live);
+    }
+  };
+  auto indexOf = [&](V32 pick) HWY_ATTR { return hn::Add(hn::Mul(pick, lanesV), laneIndex); };
+  // Short copies (kPlaces): the draws of four moves are made first, into a small table, so
+  // the vector work runs ahead of the moves. Long ones, whose lists spill out of the first
+  // cache level, draw before each move: the vector work then spaces out the stores that miss.
+  constexpr std::uint32_t kAhead = kPlaces ? 4 : 2;  // even: a step gives two draws
+  HWY_ALIGN std::uint32_t ahead[kAhead * hn::MaxLanes(d32)];
+  for (std::uint32_t i = 0; i < drawn; i += kAhead) {
+    const std::uint32_t run = std::min(kAhead, drawn - i);
+    // Each 64-bit step gives two draws: its low half first, then its high half.
+    for (std::uint32_t t = 0; t < run; t += 2) {
+      // Positions still free at the draw: the moves before it in this run are not made yet.
+      auto freeAt = [&](std::uint32_t k) { return kPlaces ? freeCount - k : freeCount; };
+      const V64 stepLow = low.Next();
+      const V64 stepHigh = high.Next();
+      hn::Store(indexOf(BoundedDraw(stepLow, stepHigh, freeAt(t), flags)), d32, ahead + t * lanes);
+      if constexpr (!kPlaces) moveLive(ahead + t * lanes, rows[i + t]);
+      if (t + 1 == run) break;
+      hn::Store(indexOf(BoundedDraw(hn::ShiftRight<32>(stepLow), hn::ShiftRight<32>(stepHigh),
+                                    freeAt(t + 1), flags)),
+                d32, ahead + (t + 1) * lanes);
+      if constexpr (!kPlaces) moveLive(ahead + (t + 1) * lanes, rows[i + t + 1]);
+    }
+    if constexpr (kPlaces) {
+      for (std::uint32_t t = 0; t < run; ++t) moveLive(ahead + t * lanes, rows[i + t]);
     }
   }
-  // At most 11 positions are left: sorted by insertion.
+  // At most 11 positions are left. The residue a position takes is its rank among them:
+  // counted by comparing every pair in all lanes at once, with no branches to mispredict.
   const std::uint32_t restCount = std::min<std::uint32_t>(freeCount, 11);
-  std::array<std::uint32_t, 11> rest{};
-  for (std::size_t lane = 0; lane < lanes; ++lane) {
-    for (std::uint32_t k = 0; k < restCount; ++k) {
-      const std::uint32_t slot = job.slots[std::size_t{k} * lanes + lane];
-      std::uint32_t at = k;
-      for (; at > 0 && rest[at - 1] > slot; --at) rest[at] = rest[at - 1];
-      rest[at] = slot;
+  V32 rest[11];
+  for (std::uint32_t k = 0; k < restCount; ++k) {
+    rest[k] = LoadSlots(slots + std::size_t{k} * lanes);
+  }
+  HWY_ALIGN std::uint32_t restSlots[hn::MaxLanes(d32)];
+  HWY_ALIGN std::uint32_t restRanks[hn::MaxLanes(d32)];
+  const V32 one = hn::Set(d32, 1);
+  for (std::uint32_t k = 0; k < restCount; ++k) {
+    V32 rank = hn::Zero(d32);
+    for (std::uint32_t other = 0; other < restCount; ++other) {
+      rank = hn::Add(rank, hn::IfThenElseZero(hn::Lt(rest[other], rest[k]), one));
     }
-    for (std::uint32_t k = 0; k < restCount; ++k) {
-      job.shuffled[std::size_t{rest[k]} * lanes + lane] = job.rows[drawn + k];
+    hn::Store(rest[k], d32, restSlots);
+    hn::Store(rank, d32, restRanks);
+    for (std::size_t lane = 0; lane < live; ++lane) {
+      shuffled[placeOf(restSlots[lane], lane)] = rows[drawn + restRanks[lane]];
     }
   }
 }
@@ -306,142 +367,175 @@ class FaceLogLookup {
   VI32 blocks_[kMaxBlocks];
 };
 
-// Strand values of every lane into job.slots: running prefix sums of the face logs, of which
-// the last kRingSize are kept, and per window the larger face's sum, clamped below.
-template <bool kCisa>
-void StrandLanes(const LaneJob& job) {
+// The latest values of one running series per lane, in a ring of `size` (a power of two)
+// vectors: value t sits at (t mod size).
+class LaneRing {
+ public:
+  LaneRing(std::uint32_t* base, std::uint32_t size) : base_(base), mask_(size - 1) {}
+  HWY_INLINE std::uint32_t* At(std::uint32_t t) const {
+    return base_ + std::size_t{t & mask_} * hn::Lanes(D32());
+  }
+  HWY_INLINE V32 Load(std::uint32_t t) const { return hn::LoadU(D32(), At(t)); }
+  HWY_INLINE void Store(V32 v, std::uint32_t t) const { hn::StoreU(v, D32(), At(t)); }
+
+ private:
+  std::uint32_t* base_;
+  std::uint32_t mask_;
+};
+
+// Strand values, their sliding maxima, hairpin values and the sum of those above 6, in one
+// pass over the shuffled rows; only short rings of recent values are kept.
+//
+// Strand value of the window s .. s + W - 1 (the larger face's sum, clamped below). With ABLA
+// a face's sum is a difference of prefix sums P(s + W) - P(s). With CIS/anti the three first
+// and three last places take the end pair and the others the inner pair: with T(t) the end
+// logs of places t .. t + 2 and I(t) the prefix sum of the inner logs, the sum is
+//   T(s) + T(s + W - 3) + I(s + W - 3) - I(s + 3) = Y(s) + X(s + W - 3),
+//   Y(t) = T(t) - I(t + 3),  X(t) = T(t) + I(t),
+// both known once residue t + 2 is in: one ring load per face and window. All sums wrap in
+// 32 bits; a window's true sum fits in 31, so the wrapped difference is exact.
+//
+// Sliding maximum over W strand values: maxima over 2, 4, .. K = 2^kSpanBits <= W values by
+// doubling (the newest over 2n values from the newest over n and the one n places back), then
+// the maximum over W as the larger of two overlapping spans of K. Hairpin p adds the maxima
+// at p and p + W + H. Sums go through two 32-bit halves flushed before they could overflow.
+//
+// Flattened: the step is too large for the compiler to inline on its own, and a call per
+// residue would pass all the running vectors through memory.
+template <bool kCisa, int kSpanBits>
+HWY_FLATTEN void ScoreLanes(const LaneJob& job) {
   const D32 d32;
   const DI32 di32;
   const std::size_t lanes = hn::Lanes(d32);
   const std::uint32_t w = static_cast<std::uint32_t>(job.strandWindow);
-  const std::uint32_t windows = job.length - w;
+  const std::uint32_t gap = static_cast<std::uint32_t>(job.strandWindow + job.hairpinWindow);
+  const std::uint32_t count = job.hairpins;
+  constexpr std::uint32_t kSpan = 1u << kSpanBits;
   const FaceLogLookup endFirst(job.logs);
   const FaceLogLookup endSecond(job.logs + kernel_detail::kTableSize);
   const FaceLogLookup innerFirst(job.logs + 2 * kernel_detail::kTableSize);
   const FaceLogLookup innerSecond(job.logs + 3 * kernel_detail::kTableSize);
-  const std::size_t ringStride = kernel_detail::kRingSize * lanes;
-  std::uint32_t* ringA = job.rings;
-  std::uint32_t* ringB = job.rings + ringStride;
-  std::uint32_t* ringInnerA = job.rings + 2 * ringStride;
-  std::uint32_t* ringInnerB = job.rings + 3 * ringStride;
-  auto at = [&](std::uint32_t* ring, std::uint32_t prefix) {
-    return ring + std::size_t{prefix % kernel_detail::kRingSize} * lanes;
+  // A fixed size where it suffices: a constant mask costs less per access.
+  auto ring = [&](int index) {
+    return LaneRing(job.rings + std::size_t{kernel_detail::kShortRing} * lanes * index,
+                    kernel_detail::kShortRing);
   };
-  V32 sumA = hn::Zero(d32), sumB = hn::Zero(d32), sumInnerA = hn::Zero(d32),
-      sumInnerB = hn::Zero(d32);
-  hn::StoreU(sumA, d32, at(ringA, 0));
-  hn::StoreU(sumB, d32, at(ringB, 0));
-  hn::StoreU(sumInnerA, d32, at(ringInnerA, 0));
-  hn::StoreU(sumInnerB, d32, at(ringInnerB, 0));
+  // Per face: Y (CIS/anti) or the prefix sums (ABLA); the doubling levels; the maxima over W.
+  const LaneRing faceA = ring(0), faceB = ring(1);
+  const LaneRing levels[kernel_detail::kMaxSpanBits + 1] = {ring(2), ring(2), ring(3), ring(4),
+                                                            ring(5)};
+  const LaneRing maxima(
+      job.rings + std::size_t{kernel_detail::kShortRing} * lanes * kernel_detail::kShortRings,
+      job.ringSize);
   const VI32 floor = hn::Set(di32, kernel_detail::kStrandFloorUnits);
-  auto span = [&](std::uint32_t* ring, std::uint32_t from, std::uint32_t to) HWY_ATTR {
-    return hn::Sub(hn::LoadU(d32, at(ring, to)), hn::LoadU(d32, at(ring, from)));
+  const VI32 threshold = hn::Set(di32, kernel_detail::kThresholdUnits);
+  const VI32 nearLimit = hn::Set(di32, job.nearUnits + 1);
+  const V32 lowMask = hn::Set(d32, 0xFFFFu);
+  V32 sumA = hn::Zero(d32), sumB = hn::Zero(d32);  // ABLA prefix sums
+  faceA.Store(sumA, 0);
+  faceB.Store(sumB, 0);
+  // CIS/anti: end logs of the two places before, inner prefix sums I(j), I(j - 1), I(j - 2).
+  V32 endA1 = hn::Zero(d32), endA2 = hn::Zero(d32), endB1 = hn::Zero(d32), endB2 = hn::Zero(d32);
+  V32 innerA0 = hn::Zero(d32), innerA1 = hn::Zero(d32), innerA2 = hn::Zero(d32);
+  V32 innerB0 = hn::Zero(d32), innerB1 = hn::Zero(d32), innerB2 = hn::Zero(d32);
+  V32 previousStrand = hn::Zero(d32);
+  auto near = hn::Lt(hn::Zero(di32), hn::Zero(di32));  // no lane yet
+  V32 high = hn::Zero(d32), low = hn::Zero(d32);
+  HWY_ALIGN std::uint32_t highPart[hn::MaxLanes(d32)];
+  HWY_ALIGN std::uint32_t lowPart[hn::MaxLanes(d32)];
+  for (std::size_t lane = 0; lane < lanes; ++lane) job.sums[lane] = 0;
+  auto flush = [&]() HWY_ATTR {
+    hn::Store(high, d32, highPart);
+    hn::Store(low, d32, lowPart);
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+      job.sums[lane] += (std::int64_t{highPart[lane]} << 16) + lowPart[lane];
+    }
+    high = hn::Zero(d32);
+    low = hn::Zero(d32);
   };
-  // Adds residue j (0-based) and stores the window that ends there, if any. A residue at an
-  // odd 1-based position (even j) gives face A the pair's first column.
-  auto step = [&](std::uint32_t j, auto evenTag) HWY_ATTR {
+  // Residue j (0-based) goes in; the window s = j + 1 - W ends there, the maximum over W
+  // strand values starting at q = s + 1 - W is complete, and so is hairpin p = q - W - H.
+  // Values for indices below zero are computed from zeros and never counted.
+  auto step = [&](std::uint32_t j, auto evenTag, bool counted) HWY_ATTR {
+    // A residue at an odd 1-based position (even j) gives face A the pair's first column.
     constexpr bool kEven = decltype(evenTag)::value;
     const auto rows = FaceLogLookup::Prepare(hn::PromoteTo(
         di32, hn::LoadU(hn::Rebind<std::uint8_t, DI32>(), job.shuffled + std::size_t{j} * lanes)));
     const V32 first = hn::BitCast(d32, endFirst(rows));
     const V32 second = hn::BitCast(d32, endSecond(rows));
-    sumA = hn::Add(sumA, kEven ? first : second);
-    sumB = hn::Add(sumB, kEven ? second : first);
-    hn::StoreU(sumA, d32, at(ringA, j + 1));
-    hn::StoreU(sumB, d32, at(ringB, j + 1));
-    if constexpr (kCisa) {
-      const V32 innerF = hn::BitCast(d32, innerFirst(rows));
-      const V32 innerS = hn::BitCast(d32, innerSecond(rows));
-      sumInnerA = hn::Add(sumInnerA, kEven ? innerF : innerS);
-      sumInnerB = hn::Add(sumInnerB, kEven ? innerS : innerF);
-      hn::StoreU(sumInnerA, d32, at(ringInnerA, j + 1));
-      hn::StoreU(sumInnerB, d32, at(ringInnerB, j + 1));
-    }
-    if (j + 1 < w) return;
+    const V32 endA = kEven ? first : second;
+    const V32 endB = kEven ? second : first;
     const std::uint32_t s = j + 1 - w;
     V32 a, b;
     if constexpr (kCisa) {
-      // The three first and three last places take the end pair, the others the inner pair.
-      a = hn::Add(hn::Add(span(ringA, s, s + 3), span(ringA, s + w - 3, s + w)),
-                  span(ringInnerA, s + 3, s + w - 3));
-      b = hn::Add(hn::Add(span(ringB, s, s + 3), span(ringB, s + w - 3, s + w)),
-                  span(ringInnerB, s + 3, s + w - 3));
+      const V32 innerF = hn::BitCast(d32, innerFirst(rows));
+      const V32 innerS = hn::BitCast(d32, innerSecond(rows));
+      const V32 tripleA = hn::Add(hn::Add(endA2, endA1), endA);
+      const V32 tripleB = hn::Add(hn::Add(endB2, endB1), endB);
+      endA2 = endA1;
+      endA1 = endA;
+      endB2 = endB1;
+      endB1 = endB;
+      const V32 nextA = hn::Add(innerA0, kEven ? innerF : innerS);
+      const V32 nextB = hn::Add(innerB0, kEven ? innerS : innerF);
+      // Y(j - 2) to the ring; X(j - 2) completes window s with Y(s).
+      faceA.Store(hn::Sub(tripleA, nextA), j - 2);
+      faceB.Store(hn::Sub(tripleB, nextB), j - 2);
+      a = hn::Add(faceA.Load(s), hn::Add(tripleA, innerA2));
+      b = hn::Add(faceB.Load(s), hn::Add(tripleB, innerB2));
+      innerA2 = innerA1;
+      innerA1 = innerA0;
+      innerA0 = nextA;
+      innerB2 = innerB1;
+      innerB1 = innerB0;
+      innerB0 = nextB;
     } else {
-      a = span(ringA, s, s + w);
-      b = span(ringB, s, s + w);
+      sumA = hn::Add(sumA, endA);
+      sumB = hn::Add(sumB, endB);
+      faceA.Store(sumA, j + 1);
+      faceB.Store(sumB, j + 1);
+      a = hn::Sub(sumA, faceA.Load(s));
+      b = hn::Sub(sumB, faceB.Load(s));
     }
-    const VI32 strand = hn::Max(hn::Max(hn::BitCast(di32, a), hn::BitCast(di32, b)), floor);
-    hn::StoreU(hn::BitCast(d32, strand), d32, job.slots + std::size_t{s} * lanes);
+    const V32 strand =
+        hn::BitCast(d32, hn::Max(hn::Max(hn::BitCast(di32, a), hn::BitCast(di32, b)), floor));
+    // The newest maximum over 2^k values starts at s + 1 - 2^k.
+    VI32 newest = hn::Max(hn::BitCast(di32, strand), hn::BitCast(di32, previousStrand));
+    previousStrand = strand;
+    for (int k = 1; k < kSpanBits; ++k) {
+      const std::uint32_t start = s + 1 - (1u << k);
+      levels[k].Store(hn::BitCast(d32, newest), start);
+      newest = hn::Max(newest, hn::BitCast(di32, levels[k].Load(start - (1u << k))));
+    }
+    const std::uint32_t q = s + 1 - w;
+    levels[kSpanBits].Store(hn::BitCast(d32, newest), s + 1 - kSpan);
+    const VI32 maximum = hn::Max(newest, hn::BitCast(di32, levels[kSpanBits].Load(q)));
+    maxima.Store(hn::BitCast(d32, maximum), q);
+    if (!counted) return;
+    const VI32 value = hn::Add(maximum, hn::BitCast(di32, maxima.Load(q - gap)));
+    const VI32 distance = hn::Abs(hn::Sub(value, threshold));
+    near = hn::Or(near, hn::Lt(distance, nearLimit));
+    const V32 above = hn::BitCast(d32, hn::IfThenElseZero(hn::Gt(value, threshold), value));
+    high = hn::Add(high, hn::ShiftRight<16>(above));
+    low = hn::Add(low, hn::And(above, lowMask));
   };
-  // Residues up to the last one of the last window (index windows + w - 2 = length - 2).
-  const std::uint32_t end = windows + w - 1;
-  std::uint32_t j = 0;
-  for (; j + 1 < end; j += 2) {
-    step(j, std::true_type{});
-    step(j + 1, std::false_type{});
-  }
-  if (j < end) step(j, std::true_type{});
-}
-
-VI32 LoadI(const std::uint32_t* p) {
-  return hn::BitCast(DI32(), hn::LoadU(D32(), p));
-}
-
-// In place: values[q] = max(values[q .. q + width - 1]) for q = 0 .. count - width, by
-// doubling spans (max of two spans of k gives one of 2k) and one last overlapping pair.
-void SlidingMaximumLanes(std::uint32_t* values, std::uint32_t count, std::uint32_t width) {
-  const D32 d32;
-  const std::size_t lanes = hn::Lanes(d32);
-  std::uint32_t span = 1;
-  for (; 2 * span <= width; span *= 2) {
-    for (std::uint32_t q = 0; q + 2 * span <= count; ++q) {
-      std::uint32_t* at = values + std::size_t{q} * lanes;
-      const VI32 m = hn::Max(LoadI(at), LoadI(at + std::size_t{span} * lanes));
-      hn::StoreU(hn::BitCast(d32, m), d32, at);
-    }
-  }
-  const std::size_t shift = std::size_t{width - span} * lanes;
-  for (std::uint32_t q = 0; q + width <= count; ++q) {
-    std::uint32_t* at = values + std::size_t{q} * lanes;
-    hn::StoreU(hn::BitCast(d32, hn::Max(LoadI(at), LoadI(at + shift))), d32, at);
-  }
-}
-
-// Sums the hairpin values above 6 per lane, exactly, and flags lanes with a value within
-// nearUnits of 6. Sums go through two 32-bit halves flushed before they could overflow.
-void HairpinLanes(const LaneJob& job, const std::uint32_t* maxima, std::uint32_t count) {
-  const D32 d32;
-  const DI32 di32;
-  const std::size_t lanes = hn::Lanes(d32);
-  const std::size_t offset = static_cast<std::size_t>(job.strandWindow + job.hairpinWindow) * lanes;
-  const VI32 threshold = hn::Set(di32, kernel_detail::kThresholdUnits);
-  const VI32 nearLimit = hn::Set(di32, job.nearUnits + 1);
-  const V32 lowMask = hn::Set(d32, 0xFFFFu);
-  VI32 near = hn::Zero(di32);
-  HWY_ALIGN std::uint32_t highPart[hn::MaxLanes(d32)];
-  HWY_ALIGN std::uint32_t lowPart[hn::MaxLanes(d32)];
-  for (std::size_t lane = 0; lane < lanes; ++lane) job.sums[lane] = 0;
+  // Hairpin p is complete after residue p + 3W + H - 2.
+  const std::uint32_t firstCounted = 3 * w + static_cast<std::uint32_t>(job.hairpinWindow) - 2;
+  const std::uint32_t end = count == 0 ? 0 : firstCounted + count;
   constexpr std::uint32_t kFlushEvery = 1u << 15;  // 2^15 values of < 2^16 each per half
-  for (std::uint32_t begin = 0; begin < count; begin += kFlushEvery) {
-    const std::uint32_t end = std::min(count, begin + kFlushEvery);
-    V32 high = hn::Zero(d32), low = hn::Zero(d32);
-    for (std::uint32_t p = begin; p < end; ++p) {
-      const std::uint32_t* at = maxima + std::size_t{p} * lanes;
-      const VI32 value = hn::Add(LoadI(at), LoadI(at + offset));
-      const VI32 distance = hn::Abs(hn::Sub(value, threshold));
-      near = hn::Or(near, hn::VecFromMask(di32, hn::Lt(distance, nearLimit)));
-      const V32 counted = hn::BitCast(d32, hn::IfThenElseZero(hn::Gt(value, threshold), value));
-      high = hn::Add(high, hn::ShiftRight<16>(counted));
-      low = hn::Add(low, hn::And(counted, lowMask));
+  for (std::uint32_t begin = 0; begin < end;) {
+    const std::uint32_t stop = std::min(end, begin + kFlushEvery);
+    std::uint32_t j = begin;
+    for (; j + 1 < stop; j += 2) {
+      step(j, std::true_type{}, j >= firstCounted);
+      step(j + 1, std::false_type{}, j + 1 >= firstCounted);
     }
-    hn::StoreU(high, d32, highPart);
-    hn::StoreU(low, d32, lowPart);
-    for (std::size_t lane = 0; lane < lanes; ++lane) {
-      job.sums[lane] += (std::int64_t{highPart[lane]} << 16) + lowPart[lane];
-    }
+    if (j < stop) step(j, std::true_type{}, j >= firstCounted);
+    flush();
+    begin = stop;
   }
   HWY_ALIGN std::int32_t nearLanes[hn::MaxLanes(di32)];
-  hn::StoreU(near, di32, nearLanes);
+  hn::Store(hn::VecFromMask(di32, near), di32, nearLanes);
   for (std::size_t lane = 0; lane < lanes; ++lane) {
     if (nearLanes[lane] != 0) job.flags[lane] |= kernel_detail::kLaneNear;
   }
@@ -450,17 +544,32 @@ void HairpinLanes(const LaneJob& job, const std::uint32_t* maxima, std::uint32_t
 }  // namespace
 
 void RunLanes(const LaneJob& job) {
-  ShuffleLanes(job);
-  if (job.useCisa) {
-    StrandLanes<true>(job);
+  if (std::size_t{job.length} * hn::Lanes(D32()) <= kernel_detail::kShortSlotLength) {
+    ShuffleLanes<std::uint16_t, true>(job, job.shortSlots);
+  } else if (job.length <= kernel_detail::kShortSlotLength) {
+    ShuffleLanes<std::uint16_t, false>(job, job.shortSlots);
   } else {
-    StrandLanes<false>(job);
+    ShuffleLanes<std::uint32_t, true>(job, job.slots);
   }
-  const std::uint32_t windows = job.length - static_cast<std::uint32_t>(job.strandWindow);
-  SlidingMaximumLanes(job.slots, windows, static_cast<std::uint32_t>(job.strandWindow));
-  const std::int64_t hairpins =
-      static_cast<std::int64_t>(windows) - 2 * job.strandWindow - job.hairpinWindow;
-  HairpinLanes(job, job.slots, static_cast<std::uint32_t>(std::max<std::int64_t>(hairpins, 0)));
+  // The widest doubling span that fits in W.
+  const int w = job.strandWindow;
+  if (job.useCisa) {
+    if (w < 8) {
+      ScoreLanes<true, 2>(job);
+    } else if (w < 16) {
+      ScoreLanes<true, 3>(job);
+    } else {
+      ScoreLanes<true, 4>(job);
+    }
+  } else {
+    if (w < 8) {
+      ScoreLanes<false, 2>(job);
+    } else if (w < 16) {
+      ScoreLanes<false, 3>(job);
+    } else {
+      ScoreLanes<false, 4>(job);
+    }
+  }
 }
 
 }  // namespace HWY_NAMESPACE
@@ -542,9 +651,18 @@ const UnitLogs& UnitLogsFor(bool useCisa) {
 }  // namespace
 
 std::optional<long double> DecidedWholeScore(long double score, long double error) noexcept {
-  const long double low = RoundHalfEven(score - error);
-  if (low != RoundHalfEven(score + error)) return std::nullopt;
-  return low;
+  const long double low = score - error;
+  const long double high = score + error;
+  // Most scores lie well inside (n - 1/2, n + 1/2): decided by one truncation instead of a
+  // rounding of each end. low - floor(low) is exact.
+  if (low >= 0 && high < 0x1p62L) {
+    const auto floor = static_cast<long double>(static_cast<std::int64_t>(low));
+    if (low - floor < 0.5L && high < floor + 0.5L) return floor;
+    if (low - floor > 0.5L && high < floor + 1.5L) return floor + 1;
+  }
+  const long double rounded = RoundHalfEven(low);
+  if (rounded != RoundHalfEven(high)) return std::nullopt;
+  return rounded;
 }
 
 ShuffleKernelStats& ShuffleKernelStats::operator+=(const ShuffleKernelStats& other) noexcept {
@@ -652,9 +770,15 @@ void ShuffleKernel::ScoreGroup(std::span<const std::uint8_t> rows, bool roundToW
                                std::span<long double> out) {
   const std::size_t lanes = lanes_;
   const std::size_t length = rows.size();
-  slots_.resize(length * lanes);
+  if (length <= kernel_detail::kShortSlotLength) {
+    shortSlots_.resize(length * lanes);
+  } else {
+    slots_.resize(length * lanes);
+  }
   shuffled_.resize(length * lanes);
-  rings_.resize(4 * kernel_detail::kRingSize * lanes);
+  const auto gap = static_cast<std::uint32_t>(settings_.strandWindow + settings_.hairpinWindow);
+  const std::uint32_t ringSize = std::bit_ceil(gap + 1);
+  rings_.resize((kernel_detail::kShortRings * kernel_detail::kShortRing + ringSize) * lanes);
   states_.assign(4 * lanes, 0);
   sums_.assign(lanes, 0);
   flags_.assign(lanes, 0);
@@ -672,8 +796,13 @@ void ShuffleKernel::ScoreGroup(std::span<const std::uint8_t> rows, bool roundToW
   job.logs = UnitLogsFor(settings_.useCisa).units.data();
   job.nearUnits = bounds.nearThresholdUnits;
   job.states = states_.data();
+  job.shortSlots = shortSlots_.data();
   job.slots = slots_.data();
   job.shuffled = shuffled_.data();
+  job.hairpins = static_cast<std::uint32_t>(HairpinCount(
+      static_cast<std::int64_t>(length), settings_.strandWindow, settings_.hairpinWindow));
+  job.ringSize = ringSize;
+  job.liveLanes = static_cast<std::uint32_t>(generators.size());
   job.rings = rings_.data();
   job.sums = sums_.data();
   job.flags = flags_.data();

@@ -96,7 +96,9 @@ class ShuffleKernel {
   std::optional<Bounds> testBounds_;
   ShuffleKernelStats stats_;
   SequenceScorer scorer_;
-  // Lane-interleaved work areas: element [position * lanes + lane].
+  // Lane-interleaved work areas: element [position * lanes + lane] (rings: [value * lanes +
+  // lane]).
+  std::vector<std::uint16_t> shortSlots_;
   std::vector<std::uint32_t> slots_, rings_;
   std::vector<std::uint8_t> shuffled_;
   std::vector<std::uint64_t> states_;

@@ -54,6 +54,9 @@ struct KernelCase {
   std::vector<std::uint8_t> rows;
   ScoringSettings settings;
   std::size_t shuffles;
+  // Whether the integers decide most copies: not so for very long sequences, whose bounds
+  // grow with the square of the length.
+  bool lanesDecideMost = true;
 };
 
 std::vector<KernelCase> KernelCases() {
@@ -68,6 +71,13 @@ std::vector<KernelCase> KernelCases() {
       {"mixed2500_cisa_10_5", MixedRows(2500, 3), {10, 5, true}, 17},
       {"shortest_60_cisa_16_12", MixedRows(60, 4), {16, 12, true}, 9},
       {"wider_than_the_lanes_take", MixedRows(200, 5), {30, 0, true}, 5},
+      // W + H past the 32 recent values kept by default.
+      {"long_hairpin_gap_cisa_12_40", MixedRows(400, 6), {12, 40, true}, 17},
+      {"long_hairpin_gap_abla_27_60", MixedRows(500, 7), {27, 60, false}, 17},
+      // Free-position entries as positions rather than places in the lane-interleaved copies
+      // (more than 65536 places on 4 or more lanes), and positions past 16 bits.
+      {"positions_in_16_bits", MixedRows(20'000, 9), {10, 5, true}, 17},
+      {"longer_than_16_bit_positions", MixedRows(70'000, 8), {10, 5, true}, 16, false},
   };
 }
 
@@ -96,7 +106,7 @@ TEST(ShuffleKernelTest, MatchesTheDoubleScorerOnEveryInstructionSet) {
       kernel.Score(c.rows, false, generators, scores);
       const auto reference = ReferenceScores(c.rows, c.settings, false, generators);
       const long double bound = kernel.ScoreErrorBound(c.rows.size());
-      if (c.settings.strandWindow <= 27) {
+      if (c.settings.strandWindow <= 27 && c.lanesDecideMost) {
         // The lanes did the work: the old path only for what they cannot decide.
         EXPECT_EQ(kernel.Stats().scalarShuffles, 0u);
         EXPECT_LT(kernel.Stats().Rescores(), kernel.Stats().shuffles / 4);
@@ -160,7 +170,14 @@ TEST(ShuffleKernelTest, RoundingDecisionAtTheHalves) {
       {66.5L - 2 * e, e, 66},        // stays below it
       {66.5L + 2 * e, e, 67},
       {0, e, 0},
+      {e, e, 0},
       {104.6517L, 1e-6L, 105},
+      {104.4517L, 1e-6L, 104},
+      {104.5L + 2 * e, e, 105},  // just above a half that rounds down
+      {105.5L - 2 * e, e, 105},  // just below a half that rounds up
+      {0.5L + 2 * e, e, 1},
+      {1e17L + 0.25L, e, 1e17L},  // beyond 64-bit integers' exact halves
+      {0x1p63L + 4096, 0, 0x1p63L + 4096},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DecidedWholeScore(c.score, c.error), c.whole)
