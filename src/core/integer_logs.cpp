@@ -32,6 +32,7 @@
 #include <cmath>
 
 #include "core/residues.hpp"
+#include "core/rounding.hpp"
 
 namespace draveth {
 
@@ -84,6 +85,21 @@ IntegerBounds IntegerBoundsFor(const ScoringSettings& settings, std::size_t leng
   const long double nearUnits = std::ceil(factor * hairpin / unit);
   return {static_cast<std::int32_t>(std::min(nearUnits, 1.0e9L)),
           factor * (sum / logLength + std::ldexp(largestScore + 1, -60))};
+}
+
+std::optional<long double> DecidedWholeScore(long double score, long double error) noexcept {
+  const long double low = score - error;
+  const long double high = score + error;
+  // Most scores lie well inside (n - 1/2, n + 1/2): decided by one truncation instead of a
+  // rounding of each end. low - floor(low) is exact.
+  if (low >= 0 && high < 0x1p62L) {
+    const auto floor = static_cast<long double>(static_cast<std::int64_t>(low));
+    if (low - floor < 0.5L && high < floor + 0.5L) return floor;
+    if (low - floor > 0.5L && high < floor + 1.5L) return floor + 1;
+  }
+  const long double rounded = RoundHalfEven(low);
+  if (rounded != RoundHalfEven(high)) return std::nullopt;
+  return rounded;
 }
 
 }  // namespace draveth

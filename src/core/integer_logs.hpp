@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "core/scoring.hpp"
 
@@ -45,5 +46,16 @@ struct IntegerBounds {
 
 // The bounds for a sequence of `length` residues with these windows (W <= 27).
 IntegerBounds IntegerBoundsFor(const ScoringSettings& settings, std::size_t length);
+
+// A hairpin value of `valueUnits` (2^-24) decides "above 6.0" as the double scorer does when
+// it lies more than `nearUnits` from 6.0.
+constexpr bool HairpinDecided(std::int32_t valueUnits, std::int32_t nearUnits) noexcept {
+  const std::int64_t distance = std::int64_t{valueUnits} - std::int64_t{kThresholdLogUnits};
+  return (distance < 0 ? -distance : distance) > nearUnits;
+}
+
+// The whole number that every score within `error` of `score` rounds to (half to even), or
+// nothing when two of them round differently.
+std::optional<long double> DecidedWholeScore(long double score, long double error) noexcept;
 
 }  // namespace draveth

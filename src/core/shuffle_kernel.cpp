@@ -2,35 +2,15 @@
 // foreach_target re-includes this file), and the host side that picks a target, checks what
 // the integers cannot decide and rescores those copies in double precision.
 //
-// Exactness. A log value l (the double the double scorer uses) is held as round(l * 2^24),
-// off by at most 2^-25. With u = 2^-53, lambda = the largest |l| of the table and L residues:
-//  - the double scorer's prefix sums of L terms are each off by at most
-//      E = u * lambda * L (L + 1) / 2   (a rounding of at most u |partial sum| per addition;
-//    taken 1 % larger for the second-order terms);
-//  - a strand value refers to at most six prefix sums and takes at most five more roundings
-//    of values below 256, so the double strand value is off from the exact sum of its W logs
-//    by at most 6 E + 5 * 256 u, and the integer one by at most W * 2^-25: the two differ by
-//      ds = W * 2^-25 + 6 E + 8 * 256 u;
-//  - a maximum of values each moved by at most ds moves by at most ds, so a hairpin value
-//    (two maxima and one rounded addition) differs by at most dh = 2 ds + 256 u;
-//  - where |integer hairpin - 6| > dh, both sides agree on "above 6". Otherwise the copy is
-//    rescored in double. Beyond that the double scorer adds n hairpin values below 128 in
-//    order: its sum is off from the exact integer sum by at most
-//      dS = n dh + u * 128 n (n + 1) / 2,
-//    and both divide by the same ln L in extended precision, so the scores differ by at most
-//    dS / ln L plus a few extended roundings (relative 2^-64 each).
-//  - Whole-numbered scores: where rounding score - g and score + g (g twice that difference)
-//    give the same whole number, the double scorer's rounding gives it too; otherwise the
-//    copy is rescored in double.
-// The bounds are taken twice as large again before use, so a slip in this reasoning by a
-// factor below two still cannot change a result.
+// Exactness: the lanes hold the face logs as whole numbers of 2^-24 (integer_logs.hpp); a copy
+// whose hairpin value or rounded score the bounds derived in integer_logs.cpp leave undecided
+// is rescored in double precision.
 //
-// Integer ranges: |l| <= ln 100 < 4.61, so a window of W <= 27 residues sums to less than
-// 2^31 units in magnitude; the running sums a window's sum is taken from (prefix sums, and
-// the end and inner combinations of CIS/anti) wrap in 32 bits, but give that sum modulo 2^32,
-// hence exactly.
-// Strand values are clamped below at -60 (a hairpin holding one is below -60 + 27 * 1.73 < 6,
-// so it counts neither way), which keeps hairpin values and their distance to 6 in 32 bits.
+// Integer ranges (see integer_logs.cpp) also hold for the running sums here: they a window's sum is
+// taken from (prefix sums, and the end and inner combinations of CIS/anti) wrap in 32 bits, but
+// give that sum modulo 2^32, hence exactly. Strand values are clamped below at -60 (a hairpin
+// holding one is below -60 + 27 * 1.73 < 6, so it counts neither way), which keeps hairpin values
+// and their distance to 6 in 32 bits.
 
 #ifndef DRAVETH_CORE_SHUFFLE_KERNEL_LANE_JOB_
 #define DRAVETH_CORE_SHUFFLE_KERNEL_LANE_JOB_
@@ -45,22 +25,18 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "core/integer_logs.hpp"
 #include "core/mrs_test.hpp"
 #include "core/residues.hpp"
 #include "core/rounding.hpp"
 
 namespace draveth::kernel_detail {
 
-inline constexpr int kUnitBits = 24;
-inline constexpr std::int32_t kThresholdUnits = 6 << kUnitBits;
-inline constexpr std::int32_t kStrandFloorUnits = -(60 << kUnitBits);
-inline constexpr int kLargestWindow = 27;
 inline constexpr int kMaxSpanBits = 4;  // sliding maxima double up to 16 <= W
 // Rings of recent values: two per face and the doubling levels hold kShortRing values (more
 // than W); the maxima over W hold a power of two above W + H.
 inline constexpr int kShortRings = 2 + kMaxSpanBits;
 inline constexpr std::uint32_t kShortRing = 32;
-inline constexpr int kTableSize = 32;           // 21 rows, padded
 inline constexpr std::uint8_t kLaneNear = 1;    // a hairpin value too close to 6.0
 inline constexpr std::uint8_t kLaneRedrew = 2;  // the bounded draw redrew in this lane
 // Free-position entries below this fit in 16 bits.
@@ -72,7 +48,7 @@ struct LaneJob {
   int strandWindow;
   int hairpinWindow;
   bool useCisa;
-  // Four tables of kTableSize: end pair first and second column, inner pair first and
+  // Four tables of kLogTableSize: end pair first and second column, inner pair first and
   // second, in 2^-24 units (ABLA: the end pair is the ABLA pair, the inner one unused).
   const std::int32_t* logs;
   std::int32_t nearUnits;
@@ -98,6 +74,8 @@ struct LaneJob {
 #define HWY_TARGET_INCLUDE "core/shuffle_kernel.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
+
+#include "core/face_log_lookup-inl.hpp"
 
 HWY_BEFORE_NAMESPACE();
 namespace draveth {
@@ -305,68 +283,6 @@ void ShuffleLanes(const LaneJob& job, Slot* HWY_RESTRICT slots) {
   }
 }
 
-// Face logs of a vector of residue rows. With 8 or more lanes the tables sit in registers,
-// a lane-permute per block of `lanes` rows (cheaper than a memory gather); with fewer lanes
-// they are gathered.
-class FaceLogLookup {
- public:
-#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX2
-  static constexpr bool kInRegisters = true;
-#else
-  static constexpr bool kInRegisters = false;
-#endif
-  static constexpr std::size_t kMaxBlocks = 4;
-
-  explicit FaceLogLookup(const std::int32_t* table) : table_(table) {
-    if constexpr (kInRegisters) {
-      const DI32 di32;
-      for (std::size_t b = 0; b < Blocks(); ++b)
-        blocks_[b] = hn::LoadU(di32, table + b * hn::Lanes(di32));
-    }
-  }
-
-  static std::size_t Blocks() {
-    return std::min<std::size_t>(kMaxBlocks,
-                                 (kResidueCount + hn::Lanes(DI32()) - 1) / hn::Lanes(DI32()));
-  }
-
-  // What every lookup of one row vector shares: the lane within a block and the block masks.
-  struct Rows {
-    VI32 rows;
-    decltype(hn::IndicesFromVec(DI32(), hn::Zero(DI32()))) within;
-    hn::Mask<DI32> inBlock[kMaxBlocks];
-  };
-  static Rows Prepare(VI32 rows) {
-    const DI32 di32;
-    Rows prepared{rows, hn::IndicesFromVec(di32, hn::Zero(di32)), {}};
-    if constexpr (kInRegisters) {
-      const auto lanes = static_cast<std::int32_t>(hn::Lanes(di32));
-      prepared.within = hn::IndicesFromVec(di32, hn::And(rows, hn::Set(di32, lanes - 1)));
-      for (std::size_t b = 1; b < Blocks(); ++b) {
-        prepared.inBlock[b] = hn::Gt(rows, hn::Set(di32, static_cast<std::int32_t>(b) * lanes - 1));
-      }
-    }
-    return prepared;
-  }
-
-  HWY_INLINE VI32 operator()(const Rows& rows) const {
-    if constexpr (kInRegisters) {
-      VI32 value = hn::TableLookupLanes(blocks_[0], rows.within);
-      for (std::size_t b = 1; b < Blocks(); ++b) {
-        value =
-            hn::IfThenElse(rows.inBlock[b], hn::TableLookupLanes(blocks_[b], rows.within), value);
-      }
-      return value;
-    } else {
-      return hn::GatherIndex(DI32(), table_, rows.rows);
-    }
-  }
-
- private:
-  const std::int32_t* table_;
-  VI32 blocks_[kMaxBlocks];
-};
-
 // The latest values of one running series per lane, in a ring of `size` (a power of two)
 // vectors: value t sits at (t mod size).
 class LaneRing {
@@ -412,9 +328,9 @@ HWY_FLATTEN void ScoreLanes(const LaneJob& job) {
   const std::uint32_t count = job.hairpins;
   constexpr std::uint32_t kSpan = 1u << kSpanBits;
   const FaceLogLookup endFirst(job.logs);
-  const FaceLogLookup endSecond(job.logs + kernel_detail::kTableSize);
-  const FaceLogLookup innerFirst(job.logs + 2 * kernel_detail::kTableSize);
-  const FaceLogLookup innerSecond(job.logs + 3 * kernel_detail::kTableSize);
+  const FaceLogLookup endSecond(job.logs + kLogTableSize);
+  const FaceLogLookup innerFirst(job.logs + 2 * kLogTableSize);
+  const FaceLogLookup innerSecond(job.logs + 3 * kLogTableSize);
   // A fixed size where it suffices: a constant mask costs less per access.
   auto ring = [&](int index) {
     return LaneRing(job.rings + std::size_t{kernel_detail::kShortRing} * lanes * index,
@@ -427,8 +343,8 @@ HWY_FLATTEN void ScoreLanes(const LaneJob& job) {
   const LaneRing maxima(
       job.rings + std::size_t{kernel_detail::kShortRing} * lanes * kernel_detail::kShortRings,
       job.ringSize);
-  const VI32 floor = hn::Set(di32, kernel_detail::kStrandFloorUnits);
-  const VI32 threshold = hn::Set(di32, kernel_detail::kThresholdUnits);
+  const VI32 floor = hn::Set(di32, kStrandFloorUnits);
+  const VI32 threshold = hn::Set(di32, kThresholdLogUnits);
   const VI32 nearLimit = hn::Set(di32, job.nearUnits + 1);
   const V32 lowMask = hn::Set(d32, 0xFFFFu);
   V32 sumA = hn::Zero(d32), sumB = hn::Zero(d32);  // ABLA prefix sums
@@ -619,51 +535,7 @@ const LaneFunctions& FunctionsFor(SimdTarget target) {
                         std::string(SimdTargetName(target)));
 }
 
-// Face logs in 2^-24 units, the doubles of the double scorer rounded to the nearest unit.
-struct UnitLogs {
-  std::array<std::int32_t, 4 * kernel_detail::kTableSize> units{};
-  long double largest = 0;  // the largest |l| among them, as a double log
-};
-
-UnitLogs MakeUnitLogs(bool useCisa) {
-  const PropensityColumn columns[4] = {
-      useCisa ? PropensityColumn::CisaEndFirst : PropensityColumn::AblaFirst,
-      useCisa ? PropensityColumn::CisaEndSecond : PropensityColumn::AblaSecond,
-      PropensityColumn::CisaInnerFirst, PropensityColumn::CisaInnerSecond};
-  UnitLogs logs;
-  for (int table = 0; table < 4; ++table) {
-    for (int row = 0; row < kResidueCount; ++row) {
-      const double log = std::log(PropensityTable[row][static_cast<int>(columns[table])]);
-      logs.units[table * kernel_detail::kTableSize + row] =
-          static_cast<std::int32_t>(std::llround(std::ldexp(log, kernel_detail::kUnitBits)));
-      logs.largest = std::max(logs.largest, static_cast<long double>(std::fabs(log)));
-    }
-  }
-  return logs;
-}
-
-const UnitLogs& UnitLogsFor(bool useCisa) {
-  static const UnitLogs abla = MakeUnitLogs(false);
-  static const UnitLogs cisa = MakeUnitLogs(true);
-  return useCisa ? cisa : abla;
-}
-
 }  // namespace
-
-std::optional<long double> DecidedWholeScore(long double score, long double error) noexcept {
-  const long double low = score - error;
-  const long double high = score + error;
-  // Most scores lie well inside (n - 1/2, n + 1/2): decided by one truncation instead of a
-  // rounding of each end. low - floor(low) is exact.
-  if (low >= 0 && high < 0x1p62L) {
-    const auto floor = static_cast<long double>(static_cast<std::int64_t>(low));
-    if (low - floor < 0.5L && high < floor + 0.5L) return floor;
-    if (low - floor > 0.5L && high < floor + 1.5L) return floor + 1;
-  }
-  const long double rounded = RoundHalfEven(low);
-  if (rounded != RoundHalfEven(high)) return std::nullopt;
-  return rounded;
-}
 
 ShuffleKernelStats& ShuffleKernelStats::operator+=(const ShuffleKernelStats& other) noexcept {
   shuffles += other.shuffles;
@@ -699,32 +571,13 @@ ShuffleKernel::ShuffleKernel(const ScoringSettings& settings, SimdTarget target)
 bool ShuffleKernel::Handles(std::size_t length) const noexcept {
   const int w = settings_.strandWindow;
   const int h = settings_.hairpinWindow;
-  return w >= 6 && w <= kernel_detail::kLargestWindow && h >= -w && length <= (1u << 26) &&
+  return w >= 6 && w <= kLargestIntegerWindow && h >= -w && length <= (1u << 26) &&
          HairpinCount(static_cast<std::int64_t>(length), w, h) >= 0;
 }
 
-ShuffleKernel::Bounds ShuffleKernel::BoundsFor(std::size_t length) const {
-  const long double u = std::ldexp(1.0L, -53);
-  const long double unit = std::ldexp(1.0L, -kernel_detail::kUnitBits);
-  const long double lambda = UnitLogsFor(settings_.useCisa).largest;
-  const auto l = static_cast<long double>(length);
-  const long double prefix = 1.01L * u * lambda * l * (l + 1) / 2;
-  const long double strand = settings_.strandWindow * unit / 2 + 6 * prefix + 8 * 256 * u;
-  const long double hairpin = 2 * strand + 256 * u;
-  const auto n = static_cast<long double>(
-      std::max<std::int64_t>(HairpinCount(static_cast<std::int64_t>(length), settings_.strandWindow,
-                                          settings_.hairpinWindow),
-                             0));
-  const long double sum = n * hairpin + 1.01L * u * 128 * n * (n + 1) / 2;
-  const long double logLength = std::log(l);
-  const long double largestScore = 128 * n / logLength;
+IntegerBounds ShuffleKernel::BoundsFor(std::size_t length) const {
   if (testBounds_) return *testBounds_;
-  const long double factor = 2;
-  Bounds bounds;
-  const long double nearUnits = std::ceil(factor * hairpin / unit);
-  bounds.nearThresholdUnits = static_cast<std::int32_t>(std::min(nearUnits, 1.0e9L));
-  bounds.scoreError = factor * (sum / logLength + std::ldexp(largestScore + 1, -60));
-  return bounds;
+  return IntegerBoundsFor(settings_, length);
 }
 
 long double ShuffleKernel::ScoreErrorBound(std::size_t length) const {
@@ -756,7 +609,7 @@ void ShuffleKernel::Score(std::span<const std::uint8_t> rows, bool roundToWhole,
     }
     return;
   }
-  const Bounds bounds = BoundsFor(rows.size());
+  const IntegerBounds bounds = BoundsFor(rows.size());
   for (std::size_t first = 0; first < generators.size(); first += lanes_) {
     checkCancel();
     const std::size_t count = std::min(lanes_, generators.size() - first);
@@ -766,7 +619,8 @@ void ShuffleKernel::Score(std::span<const std::uint8_t> rows, bool roundToWhole,
 }
 
 void ShuffleKernel::ScoreGroup(std::span<const std::uint8_t> rows, bool roundToWhole,
-                               const Bounds& bounds, std::span<const RandomSource> generators,
+                               const IntegerBounds& bounds,
+                               std::span<const RandomSource> generators,
                                std::span<long double> out) {
   const std::size_t lanes = lanes_;
   const std::size_t length = rows.size();
@@ -809,7 +663,7 @@ void ShuffleKernel::ScoreGroup(std::span<const std::uint8_t> rows, bool roundToW
   FunctionsFor(target_).run(job);
 
   const long double logLength = std::log(static_cast<long double>(length));
-  const long double unit = std::ldexp(1.0L, -kernel_detail::kUnitBits);
+  const long double unit = std::ldexp(1.0L, -kLogUnitBits);
   for (std::size_t lane = 0; lane < generators.size(); ++lane) {
     if ((flags_[lane] & kernel_detail::kLaneRedrew) != 0) {
       ++stats_.redrawRescores;

@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "core/integer_logs.hpp"
 #include "core/random_source.hpp"
 #include "core/scoring.hpp"
 #include "core/simd_target.hpp"
@@ -35,17 +36,6 @@ struct ShuffleKernelStats {
   }
   ShuffleKernelStats& operator+=(const ShuffleKernelStats& other) noexcept;
 };
-
-// A hairpin value of `valueUnits` (2^-24) decides "above 6.0" as the double scorer does when
-// it lies more than `nearUnits` from 6.0.
-constexpr bool HairpinDecided(std::int32_t valueUnits, std::int32_t nearUnits) noexcept {
-  const std::int64_t distance = std::int64_t{valueUnits} - (std::int64_t{6} << 24);
-  return (distance < 0 ? -distance : distance) > nearUnits;
-}
-
-// The whole number that every score within `error` of `score` rounds to (half to even), or
-// nothing when two of them round differently.
-std::optional<long double> DecidedWholeScore(long double score, long double error) noexcept;
 
 class ShuffleKernel {
  public:
@@ -75,25 +65,22 @@ class ShuffleKernel {
   // or a score within `scoreError` of a rounding boundary, sends its copy to the double
   // scorer. For tests of the decisions and of the rescoring path.
   void SetBoundsForTest(std::int32_t nearThresholdUnits, long double scoreError) noexcept {
-    testBounds_ = Bounds{nearThresholdUnits, scoreError};
+    testBounds_ = IntegerBounds{nearThresholdUnits, scoreError};
   }
 
  private:
-  struct Bounds {
-    std::int32_t nearThresholdUnits;  // |hairpin - 6.0| in 2^-24 units at or below: rescore
-    long double scoreError;           // |kernel score - double score| at most this
-  };
-  Bounds BoundsFor(std::size_t length) const;
+  IntegerBounds BoundsFor(std::size_t length) const;
   bool Handles(std::size_t length) const noexcept;
   void ScoreAlone(std::span<const std::uint8_t> rows, bool roundToWhole, RandomSource random,
                   long double& out);
-  void ScoreGroup(std::span<const std::uint8_t> rows, bool roundToWhole, const Bounds& bounds,
-                  std::span<const RandomSource> generators, std::span<long double> out);
+  void ScoreGroup(std::span<const std::uint8_t> rows, bool roundToWhole,
+                  const IntegerBounds& bounds, std::span<const RandomSource> generators,
+                  std::span<long double> out);
 
   ScoringSettings settings_;
   SimdTarget target_;
   std::size_t lanes_;
-  std::optional<Bounds> testBounds_;
+  std::optional<IntegerBounds> testBounds_;
   ShuffleKernelStats stats_;
   SequenceScorer scorer_;
   // Lane-interleaved work areas: element [position * lanes + lane] (rings: [value * lanes +

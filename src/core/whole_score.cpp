@@ -19,7 +19,6 @@
 #include <type_traits>
 
 #include "core/integer_logs.hpp"
-#include "core/shuffle_kernel.hpp"
 
 namespace draveth::whole_detail {
 
