@@ -41,6 +41,8 @@ HtslibFunctions Load() {
   Resolve(library, "hdopen", f.hdopen);
   Resolve(library, "hpeek", f.hpeek);
   Resolve(library, "hts_set_log_level", f.hts_set_log_level);
+  // htslib reports its errors on standard error by itself; ours name the file instead.
+  f.hts_set_log_level(HTS_LOG_OFF);
   return f;
 }
 

@@ -9,7 +9,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
 #include <string_view>
 
 #include "text/file_error.hpp"
@@ -48,12 +47,6 @@ std::string ForeignFormatReason(const char* name) {
 
 constexpr std::string_view kGzipMagic = "\x1F\x8B";
 
-// htslib reports its errors on standard error by itself; ours name the file instead.
-void SilenceLibraryLog() {
-  static std::once_flag once;
-  std::call_once(once, [] { Htslib().hts_set_log_level(HTS_LOG_OFF); });
-}
-
 }  // namespace
 
 const char* InputFormatName(InputFormat format) {
@@ -70,7 +63,6 @@ const char* InputFormatName(InputFormat format) {
 
 InputSource::InputSource(const std::string& path, int threads, ReadCancelled cancelled,
                          std::uint64_t start) {
-  SilenceLibraryLog();
   const bool standardInput = path == "-";
   name_ = standardInput ? "standard input" : path;
   // Opening a pipe by name waits for its writer: with a cancel, the open does not wait and the
