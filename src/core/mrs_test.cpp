@@ -20,7 +20,6 @@ namespace {
 
 // Each shuffle of a parallel test should carry enough residues to outweigh task overhead.
 constexpr std::size_t kResiduesPerTask = 32768;
-constexpr std::size_t kParallelResidues = std::size_t{1} << 21;
 
 RandomSource ShuffleRandom(const MrsOptions& options, std::size_t index) {
   return options.seed ? RandomSource::FromSeed(*options.seed, options.stream, index)
@@ -203,9 +202,7 @@ MrsResult RunMrsTest(std::string_view sequence, long double observed,
   };
   const std::size_t residuesPerGroup = std::max<std::size_t>(rows.size(), 1) * lanes;
   const std::size_t grain = std::max<std::size_t>(1, kResiduesPerTask / residuesPerGroup);
-  // A short test does not start the thread pool: its start-up (threads, libraries) costs
-  // milliseconds, more than a test of up to about two million residue copies takes alone.
-  if (options.parallel && groups > grain && rows.size() * shuffles >= kParallelResidues) {
+  if (options.parallel && groups > grain && rows.size() * shuffles >= kParallelMrsResidues) {
     tbb::parallel_for(
         tbb::blocked_range<std::size_t>(0, groups, grain),
         [&](const tbb::blocked_range<std::size_t>& r) { scoreGroups(r.begin(), r.end()); });

@@ -30,6 +30,10 @@ void ShuffleRows(std::span<const std::uint8_t> rows, std::vector<std::uint8_t>& 
 
 enum class ZMode { Signed, Absolute };
 
+// Residue copies (length x shuffles) from which a test is spread over the cores: below, the
+// thread pool's start-up (threads, libraries) would cost more than it saves.
+inline constexpr std::size_t kParallelMrsResidues = std::size_t{1} << 21;
+
 struct MrsOptions {
   int shuffles = 100;                 // N
   bool roundScores = true;            // batch: whole-numbered scores; analyzer: unrounded

@@ -1,5 +1,7 @@
 #include "single/sequence_analysis.hpp"
 
+#include <tbb/parallel_invoke.h>
+
 #include "core/residues.hpp"
 #include "core/scoring.hpp"
 #include "single/hairpin_turns.hpp"
@@ -63,13 +65,25 @@ SequenceAnalysis AnalyzeSequence(std::string_view sequence, const AnalysisSettin
   const ScoringSettings scoring{settings.strandWindow, settings.hairpinWindow, settings.useCisa};
   analysis.mrs = RunMrsTest(sequence, analysis.barrelScore, scoring, options);
 
-  analysis.report = ReportLines(
-      {analysis.barrelScore, analysis.mrs, analysis.hairpinTurns, analysis.predictedHelices},
-      decimalSeparator);
-  analysis.strandList =
-      StrandList(sequence, analysis.strandScores, settings.strandWindow, decimalSeparator);
-  analysis.hairpinList = HairpinList(analysis.hairpinScores, settings.strandWindow,
-                                     settings.hairpinWindow, decimalSeparator);
+  auto report = [&] {
+    analysis.report = ReportLines(
+        {analysis.barrelScore, analysis.mrs, analysis.hairpinTurns, analysis.predictedHelices},
+        decimalSeparator);
+  };
+  auto lists = [&] {
+    analysis.strandList =
+        StrandList(sequence, analysis.strandScores, settings.strandWindow, decimalSeparator);
+    analysis.hairpinList = HairpinList(analysis.hairpinScores, settings.strandWindow,
+                                       settings.hairpinWindow, decimalSeparator);
+  };
+  // The report's P value is a long serial sum: the lists are made beside it where the test
+  // has started the thread pool anyway.
+  if (sequence.size() * static_cast<std::size_t>(options.shuffles) >= kParallelMrsResidues) {
+    tbb::parallel_invoke(report, lists);
+  } else {
+    report();
+    lists();
+  }
   return analysis;
 }
 
