@@ -494,6 +494,8 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 
+#include "core/simd_entries.hpp"
+
 namespace draveth {
 
 namespace {
@@ -507,32 +509,10 @@ struct LaneFunctions {
 };
 
 // The instruction sets this file was compiled for, best first.
-constexpr LaneFunctions kLaneFunctions[] = {
-#if HWY_TARGETS & HWY_AVX3
-    {SimdTarget::Avx512, &N_AVX3::KernelLanes, &N_AVX3::RunLanes},
-#endif
-#if HWY_TARGETS & HWY_AVX2
-    {SimdTarget::Avx2, &N_AVX2::KernelLanes, &N_AVX2::RunLanes},
-#endif
-#if HWY_TARGETS & HWY_SSE4
-    {SimdTarget::Sse4, &N_SSE4::KernelLanes, &N_SSE4::RunLanes},
-#endif
-#if HWY_TARGETS & HWY_NEON
-    {SimdTarget::Neon, &N_NEON::KernelLanes, &N_NEON::RunLanes},
-#endif
-#if HWY_TARGETS & HWY_EMU128
-    {SimdTarget::Scalar, &N_EMU128::KernelLanes, &N_EMU128::RunLanes},
-#else
-    {SimdTarget::Scalar, &N_SCALAR::KernelLanes, &N_SCALAR::RunLanes},
-#endif
-};
+constexpr LaneFunctions kLaneFunctions[] = {DRAVETH_SIMD_ENTRIES(KernelLanes, RunLanes)};
 
 const LaneFunctions& FunctionsFor(SimdTarget target) {
-  for (const LaneFunctions& functions : kLaneFunctions) {
-    if (functions.target == target) return functions;
-  }
-  throw SimdChoiceError("the shuffle kernel was not built for " +
-                        std::string(SimdTargetName(target)));
+  return SimdEntryFor<LaneFunctions>(kLaneFunctions, target, "the shuffle kernel");
 }
 
 }  // namespace

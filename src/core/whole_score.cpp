@@ -242,6 +242,8 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 
+#include "core/simd_entries.hpp"
+
 namespace draveth {
 
 namespace {
@@ -256,31 +258,10 @@ struct SequenceFunctions {
 
 // The instruction sets this file was compiled for, best first.
 constexpr SequenceFunctions kSequenceFunctions[] = {
-#if HWY_TARGETS & HWY_AVX3
-    {SimdTarget::Avx512, &N_AVX3::WholeScoreLanes, &N_AVX3::RunSequence},
-#endif
-#if HWY_TARGETS & HWY_AVX2
-    {SimdTarget::Avx2, &N_AVX2::WholeScoreLanes, &N_AVX2::RunSequence},
-#endif
-#if HWY_TARGETS & HWY_SSE4
-    {SimdTarget::Sse4, &N_SSE4::WholeScoreLanes, &N_SSE4::RunSequence},
-#endif
-#if HWY_TARGETS & HWY_NEON
-    {SimdTarget::Neon, &N_NEON::WholeScoreLanes, &N_NEON::RunSequence},
-#endif
-#if HWY_TARGETS & HWY_EMU128
-    {SimdTarget::Scalar, &N_EMU128::WholeScoreLanes, &N_EMU128::RunSequence},
-#else
-    {SimdTarget::Scalar, &N_SCALAR::WholeScoreLanes, &N_SCALAR::RunSequence},
-#endif
-};
+    DRAVETH_SIMD_ENTRIES(WholeScoreLanes, RunSequence)};
 
 const SequenceFunctions& SequenceFunctionsFor(SimdTarget target) {
-  for (const SequenceFunctions& functions : kSequenceFunctions) {
-    if (functions.target == target) return functions;
-  }
-  throw SimdChoiceError("the whole-score lanes were not built for " +
-                        std::string(SimdTargetName(target)));
+  return SimdEntryFor<SequenceFunctions>(kSequenceFunctions, target, "the whole-score lanes");
 }
 
 // Settings and lengths the integer lanes take; anything else (and every error) goes to the
