@@ -39,10 +39,10 @@
 
 // The entries of every instruction set the file was compiled for, best first, as the
 // initialisers of an array of {SimdTarget, lanes function, run function}.
-#define DRAVETH_SIMD_ENTRIES(LANES, RUN)                                                       \
-  DRAVETH_AVX3_ENTRY(LANES, RUN)                                                               \
-  DRAVETH_AVX2_ENTRY(LANES, RUN) DRAVETH_SSE4_ENTRY(LANES, RUN) DRAVETH_NEON_ENTRY(LANES, RUN) \
-      DRAVETH_SCALAR_ENTRY(LANES, RUN)
+#define DRAVETH_SIMD_ENTRIES(LANES, RUN) \
+  DRAVETH_AVX3_ENTRY(LANES, RUN)         \
+  DRAVETH_AVX2_ENTRY(LANES, RUN)         \
+  DRAVETH_SSE4_ENTRY(LANES, RUN) DRAVETH_NEON_ENTRY(LANES, RUN) DRAVETH_SCALAR_ENTRY(LANES, RUN)
 
 namespace draveth {
 
