@@ -1,6 +1,7 @@
-// How often the shuffle kernel hands a copy to the double-precision scorer, on a real
-// proteome: the randomized test of every record as the batch scorer runs it (100 copies,
-// whole-numbered scores), and the analyzer's (1000 copies, unrounded) on every 20th record.
+// How often the integer scorers hand work to the double-precision scorer, on a real proteome:
+// the batch rows' whole scores of every record (the whole scorer), the randomized test of
+// every record as the batch scorer runs it (100 copies, whole-numbered scores), and the
+// analyzer's (1000 copies, unrounded) on every 20th record.
 //
 //   kernel_fallbacks [FASTA]   (default: bench/accuracy/proteins_6517.fasta)
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "core/mrs_test.hpp"
 #include "core/residues.hpp"
 #include "core/scoring.hpp"
+#include "core/whole_score.hpp"
 
 namespace {
 
@@ -76,6 +78,22 @@ int main(int argc, char** argv) {
     draveth::RunMrsTest(sequence, draveth::ScoreSequence(sequence, settings, true), settings,
                         options);
   }
+  draveth::WholeScorer whole;
+  for (const std::string& sequence : sequences) {
+    if (sequence.size() < 60 || sequence.size() > 4000) continue;
+    (void)whole.ScoreLetters(sequence, settings);
+  }
+  const draveth::WholeScoreStats& rows = whole.Stats();
+  std::printf(
+      "%-34s %10llu records: %llu near 6.0, %llu near a rounding boundary -> %.4f %% "
+      "rescored in double\n",
+      "batch rows (whole scores)", static_cast<unsigned long long>(rows.sequences),
+      static_cast<unsigned long long>(rows.thresholdRescores),
+      static_cast<unsigned long long>(rows.roundingRescores),
+      rows.sequences > 0
+          ? 100.0 * static_cast<double>(rows.thresholdRescores + rows.roundingRescores) /
+                static_cast<double>(rows.sequences)
+          : 0.0);
   const draveth::ShuffleKernelStats batch = draveth::MrsKernelStatsSoFar();
   Print("batch (100 copies, whole scores)", batch);
   for (std::size_t i = 0; i < sequences.size(); i += 20) {
