@@ -102,4 +102,20 @@ std::optional<long double> DecidedWholeScore(long double score, long double erro
   return rounded;
 }
 
+std::optional<long double> QuickWholeScore(std::int64_t sumUnits, double scorePerUnit,
+                                           long double error) noexcept {
+  // sumUnits is exact in a double; scorePerUnit is within 2^-53 (relative) of 2^-24 / ln L and
+  // the product adds one rounding, so the score is within |score| 2^-51 of the extended one.
+  // 2^-46 covers that and the roundings of the sums and comparisons below many times over.
+  const double score = static_cast<double>(sumUnits) * scorePerUnit;
+  const double margin = static_cast<double>(error) * (1 + 0x1p-40) + std::fabs(score) * 0x1p-46;
+  const double low = score - margin;
+  const double high = score + margin;
+  if (!(low >= 0 && high < 0x1p40)) return std::nullopt;
+  const double floor = std::floor(low);
+  if (low - floor < 0.5 && high < floor + 0.5) return floor;
+  if (low - floor > 0.5 && high < floor + 1.5) return floor + 1;
+  return std::nullopt;
+}
+
 }  // namespace draveth

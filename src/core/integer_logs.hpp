@@ -58,4 +58,11 @@ constexpr bool HairpinDecided(std::int32_t valueUnits, std::int32_t nearUnits) n
 // nothing when two of them round differently.
 std::optional<long double> DecidedWholeScore(long double score, long double error) noexcept;
 
+// DecidedWholeScore of sumUnits * scorePerUnit within `error`, worked out in double precision
+// for speed with a margin that covers its own roundings: `scorePerUnit` is 2^-24 / ln L
+// rounded to double. Nothing when the margin leaves it open (DecidedWholeScore of the
+// extended-precision score may still decide it). |sumUnits| < 2^53.
+std::optional<long double> QuickWholeScore(std::int64_t sumUnits, double scorePerUnit,
+                                           long double error) noexcept;
+
 }  // namespace draveth

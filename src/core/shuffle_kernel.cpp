@@ -644,6 +644,7 @@ void ShuffleKernel::ScoreGroup(std::span<const std::uint8_t> rows, bool roundToW
 
   const long double logLength = std::log(static_cast<long double>(length));
   const long double unit = std::ldexp(1.0L, -kLogUnitBits);
+  const auto scorePerUnit = static_cast<double>(unit / logLength);
   for (std::size_t lane = 0; lane < generators.size(); ++lane) {
     if ((flags_[lane] & kernel_detail::kLaneRedrew) != 0) {
       ++stats_.redrawRescores;
@@ -652,6 +653,12 @@ void ShuffleKernel::ScoreGroup(std::span<const std::uint8_t> rows, bool roundToW
     }
     bool rescore = (flags_[lane] & kernel_detail::kLaneNear) != 0;
     if (rescore) ++stats_.thresholdRescores;
+    if (!rescore && roundToWhole) {
+      if (const auto whole = QuickWholeScore(sums_[lane], scorePerUnit, bounds.scoreError)) {
+        out[lane] = *whole;
+        continue;
+      }
+    }
     const long double score = static_cast<long double>(sums_[lane]) * unit / logLength;
     if (!rescore && !roundToWhole) {
       out[lane] = score;

@@ -344,8 +344,10 @@ std::optional<long double> WholeScorer::DecideInLanes(const std::uint8_t* bytes,
     ++stats_.thresholdRescores;
     return std::nullopt;
   }
-  const long double score =
-      static_cast<long double>(job.sum) * std::ldexp(1.0L, -kLogUnitBits) / terms.logLength;
+  const long double unit = std::ldexp(1.0L, -kLogUnitBits);
+  const auto scorePerUnit = static_cast<double>(unit / terms.logLength);
+  if (const auto whole = QuickWholeScore(job.sum, scorePerUnit, bounds.scoreError)) return *whole;
+  const long double score = static_cast<long double>(job.sum) * unit / terms.logLength;
   if (const auto whole = DecidedWholeScore(score, bounds.scoreError)) return *whole;
   ++stats_.roundingRescores;
   return std::nullopt;

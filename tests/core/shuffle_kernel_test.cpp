@@ -185,6 +185,33 @@ TEST(ShuffleKernelTest, RoundingDecisionAtTheHalves) {
   }
 }
 
+// The quick decision in double precision never differs from the extended one: for sums
+// that put the score right at, just below and just above every half from 0.5 to 300.5, and
+// several errors, it either leaves the decision open or gives the same whole number; away
+// from the halves it decides.
+TEST(ShuffleKernelTest, QuickWholeScoreAgreesWithTheExtendedDecision) {
+  std::size_t decided = 0;
+  for (const std::size_t length : {std::size_t{60}, std::size_t{333}, std::size_t{4000}}) {
+    const long double perUnit = std::ldexp(1.0L, -24) / std::log(static_cast<long double>(length));
+    const auto quickPerUnit = static_cast<double>(perUnit);
+    for (int half = 0; half <= 300; ++half) {
+      const long double target = half + 0.5L;
+      const auto centre = static_cast<std::int64_t>(std::llround(target / perUnit));
+      for (std::int64_t step : {-100000, -3, -1, 0, 1, 3, 100000, 3000000}) {
+        const std::int64_t sum = centre + step;
+        for (long double error : {0.0L, 1e-12L, 1e-9L, 1e-6L}) {
+          const auto quick = QuickWholeScore(sum, quickPerUnit, error);
+          if (!quick) continue;
+          ++decided;
+          ASSERT_EQ(quick, DecidedWholeScore(static_cast<long double>(sum) * perUnit, error))
+              << "sum " << sum << " length " << length << " error " << static_cast<double>(error);
+        }
+      }
+    }
+  }
+  EXPECT_GT(decided, std::size_t{3000});
+}
+
 // With the decision bound widened past every value, every copy goes to the double scorer:
 // the rescoring path itself gives the reference scores, on every instruction set.
 TEST(ShuffleKernelTest, CopiesRescoredInDoubleMatchTheReference) {
