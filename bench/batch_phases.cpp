@@ -1,8 +1,9 @@
 // Where the time of a batch job without the randomized test goes, phase by phase, for one
 // input file (plain, gzip or BGZF): reading the stored bytes, decompressing, splitting
 // (line decoding and record cutting), scoring (header fields, cleaning, scores) and writing
-// the results file. Each phase is timed on one thread, as the difference between a pass that
-// stops after it and a pass that stops before it. Run by bench/batch_end_to_end.sh.
+// the results file. Each phase is timed on one thread by itself: decompressing as the
+// difference between a pass that decompresses and one that only reads, splitting on the text
+// held in memory, scoring as the time of the scoring calls. Run by bench/batch_end_to_end.sh.
 //
 //   batch_phases INPUT [THREADS]     THREADS: BGZF decompression threads (default 1)
 #include <fcntl.h>
@@ -15,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "batch/record_cutter.hpp"
 #include "batch/record_reader.hpp"
 #include "batch/result_rows.hpp"
 #include "text/block_reader.hpp"
+#include "text/line_decoder.hpp"
 #include "text/results_file.hpp"
 
 namespace {
@@ -55,32 +58,61 @@ int main(int argc, char** argv) {
 
     start = Clock::now();
     draveth::BlockReader blocks(path, threads);
-    std::uint64_t text = 0;
+    std::uint64_t textBytes = 0;
     for (std::string_view block = blocks.Next(); !block.empty(); block = blocks.Next()) {
-      text += block.size();
+      textBytes += block.size();
     }
     const double decompressed = Since(start);
 
+    // The text in memory for the next phase (untimed; this tool holds the whole input).
+    std::string text;
+    text.reserve(textBytes);
+    {
+      draveth::BlockReader again(path, threads);
+      for (std::string_view block = again.Next(); !block.empty(); block = again.Next()) {
+        text.append(block);
+      }
+    }
+
+    // Splitting by itself, on the text in memory: a compressed file's reader would overlap it
+    // with the decompression.
     start = Clock::now();
     std::uint64_t records = 0;
     {
-      draveth::RecordReader reader(path, threads);
-      for (std::string record; reader.Next(record);) ++records;
+      draveth::RecordCutter cutter;
+      std::string record;
+      draveth::LineDecoder decoder([&](std::string_view line) {
+        cutter.AddLine(line);
+        while (cutter.TakeRecord(record)) ++records;
+      });
+      const std::string_view all = text;
+      for (std::size_t at = 0; at < all.size(); at += draveth::BlockReader::kBlockBytes) {
+        decoder.Feed(all.substr(at, draveth::BlockReader::kBlockBytes));
+      }
+      decoder.Finish();
+      cutter.Finish();
+      while (cutter.TakeRecord(record)) ++records;
     }
     const double split = Since(start);
+    std::string().swap(text);
 
-    start = Clock::now();
+    // Only the scoring calls are timed: a compressed file is decompressed ahead on another
+    // thread meanwhile, so the difference of two passes would hide part of the scoring.
+    double scored = 0;
     std::vector<std::string> rows;
     rows.reserve(records);
     {
       draveth::RecordReader reader(path, threads);
       const draveth::RecordScoring settings;
       std::uint64_t number = 0;
+      std::string row, note;
       for (std::string record; reader.Next(record);) {
-        rows.push_back(draveth::BuildRecordRow(++number, std::move(record), settings).row);
+        start = Clock::now();
+        draveth::BuildRecordRowInto(++number, record, settings, row, note);
+        scored += Since(start);
+        rows.push_back(row);
       }
     }
-    const double scored = Since(start);
 
     std::string folder =
         (std::filesystem::temp_directory_path() / "draveth_phases_XXXXXX").string();
@@ -96,13 +128,12 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(folder);
 
     std::printf("%s: %s, %.1f MB stored, %.1f MB of text, %llu records\n", path.c_str(),
-                draveth::InputFormatName(blocks.source().format()), stored / 1e6, text / 1e6,
+                draveth::InputFormatName(blocks.source().format()), stored / 1e6, textBytes / 1e6,
                 static_cast<unsigned long long>(records));
     std::printf("  read        %6.2f s\n", read);
     std::printf("  decompress  %6.2f s\n", decompressed > read ? decompressed - read : 0.0);
-    std::printf("  split       %6.2f s   (decode lines, cut records)\n", split - decompressed);
-    std::printf("  score       %6.2f s   (one thread: fields, cleaning, scores, rows)\n",
-                scored - split);
+    std::printf("  split       %6.2f s   (decode lines, cut records)\n", split);
+    std::printf("  score       %6.2f s   (one thread: fields, cleaning, scores, rows)\n", scored);
     std::printf("  write       %6.2f s\n", written);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "batch_phases: %s\n", error.what());
