@@ -35,10 +35,10 @@ struct SequenceJob {
   std::int32_t* work;  // 5 * stride values
   std::size_t stride;
   bool letters = false;
-  const std::int32_t* letterIsResidue = nullptr;  // with `letters`: UnitLogs::letterIsResidue
-  std::int64_t sum = 0;  // out: sum of the hairpin values above 6, in units
-  bool near = false;     // out: a hairpin value within nearUnits of 6
-  bool invalid = false;  // out: with `letters`, a character outside ResidueAlphabet
+  const std::int32_t* letterIsResidue;  // UnitLogs::letterIsResidue (looked up with `letters`)
+  std::int64_t sum = 0;                 // out: sum of the hairpin values above 6, in units
+  bool near = false;                    // out: a hairpin value within nearUnits of 6
+  bool invalid = false;                 // out: with `letters`, a character outside ResidueAlphabet
 };
 
 }  // namespace draveth::whole_detail
