@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   draveth::WholeScorer whole;
   for (const std::string& sequence : sequences) {
     if (sequence.size() < 60 || sequence.size() > 4000) continue;
-    (void)whole.ScoreLetters(sequence, settings);
+    (void)whole.Score(sequence, settings);
   }
   const draveth::WholeScoreStats& rows = whole.Stats();
   std::printf(

@@ -542,10 +542,7 @@ ShuffleKernel::ShuffleKernel(const ScoringSettings& settings, SimdTarget target)
       target_(target),
       lanes_(FunctionsFor(target).lanes()),
       scorer_(settings_) {
-  const std::vector<SimdTarget> available = AvailableSimdTargets();
-  if (std::find(available.begin(), available.end(), target) == available.end()) {
-    throw SimdChoiceError("this machine cannot run " + std::string(SimdTargetName(target)));
-  }
+  RequireRunnable(target);
 }
 
 bool ShuffleKernel::Handles(std::size_t length) const noexcept {

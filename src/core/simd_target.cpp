@@ -3,6 +3,7 @@
 #include <hwy/highway.h>
 #include <hwy/targets.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -103,6 +104,13 @@ std::vector<SimdTarget> AvailableSimdTargets() {
     }
   }
   return targets;
+}
+
+void RequireRunnable(SimdTarget target) {
+  const std::vector<SimdTarget> available = AvailableSimdTargets();
+  if (std::find(available.begin(), available.end(), target) == available.end()) {
+    throw SimdChoiceError("this machine cannot run " + std::string(SimdTargetName(target)));
+  }
 }
 
 SimdTarget SimdTargetForChoice(const char* choice) {

@@ -34,6 +34,10 @@ class SimdChoiceError : public std::runtime_error {
   explicit SimdChoiceError(const std::string& what) : std::runtime_error(what) {}
 };
 
+// Throws SimdChoiceError ("this machine cannot run avx512") when AvailableSimdTargets does not
+// list `target`.
+void RequireRunnable(SimdTarget target);
+
 // The target for a DRAVETH_SIMD value: null or empty gives the best available one.
 // Throws SimdChoiceError for an unknown or unavailable name; the message names the value
 // and the choices this machine has.

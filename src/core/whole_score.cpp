@@ -23,19 +23,17 @@
 namespace draveth::whole_detail {
 
 struct SequenceJob {
-  // Residue rows 0..20, or with `letters` the ResidueAlphabet letters themselves (then `logs`
-  // is UnitLogs::letterUnits and anything else sets `invalid`).
-  const std::uint8_t* rows;
+  // The ResidueAlphabet letters; anything else sets `invalid`.
+  const std::uint8_t* letters;
   std::uint32_t length;
   int strandWindow;
   int hairpinWindow;
   bool useCisa;
-  const std::int32_t* logs;  // UnitLogs::units
+  const std::int32_t* logs;  // UnitLogs::letterUnits
   std::int32_t nearUnits;
   std::int32_t* work;  // 5 * stride values
   std::size_t stride;
-  bool letters = false;
-  const std::int32_t* letterIsResidue;  // UnitLogs::letterIsResidue (looked up with `letters`)
+  const std::int32_t* letterIsResidue;  // UnitLogs::letterIsResidue
   std::int64_t sum = 0;                 // out: sum of the hairpin values above 6, in units
   bool near = false;                    // out: a hairpin value within nearUnits of 6
   bool invalid = false;                 // out: with `letters`, a character outside ResidueAlphabet
@@ -69,50 +67,43 @@ using DW = hn::ScalableTag<std::int32_t>;
 using VW = hn::Vec<DW>;
 
 // Face logs of every position up to the stride: a residue at an odd 1-based position (even
-// 0-based) gives face A the first column of its pair. Positions past the end take row 0.
+// 0-based) gives face A the first column of its pair. Positions past the end take 'A'.
 void FaceLogs(SequenceJob& job) {
   const DW d;
   const std::size_t lanes = hn::Lanes(d);
-  // Rows index 21 entries; letters all 32 from 'A' on.
-  const std::size_t entries = job.letters ? kLogTableSize : kResidueCount;
-  const FaceLogLookup endFirst(job.logs, entries);
-  const FaceLogLookup endSecond(job.logs + kLogTableSize, entries);
-  const FaceLogLookup innerFirst(job.logs + 2 * kLogTableSize, entries);
-  const FaceLogLookup innerSecond(job.logs + 3 * kLogTableSize, entries);
+  // Letter - 'A' indexes 32 entries.
+  const FaceLogLookup endFirst(job.logs, kLogTableSize);
+  const FaceLogLookup endSecond(job.logs + kLogTableSize, kLogTableSize);
+  const FaceLogLookup innerFirst(job.logs + 2 * kLogTableSize, kLogTableSize);
+  const FaceLogLookup innerSecond(job.logs + 3 * kLogTableSize, kLogTableSize);
+  const FaceLogLookup isResidue(job.letterIsResidue, kLogTableSize);
   std::int32_t* endA = job.work;
   std::int32_t* endB = endA + job.stride;
   std::int32_t* innerA = endB + job.stride;
   std::int32_t* innerB = innerA + job.stride;
   const hn::Rebind<std::uint8_t, DW> d8;
-  // Past the end: row 0, or its letter.
-  const std::uint8_t padding = job.letters ? std::uint8_t{'A'} : std::uint8_t{0};
   HWY_ALIGN std::uint8_t tail[hn::MaxLanes(d)] = {};
   const VW one = hn::Set(d, 1);
   const VW iota = hn::Iota(d, 0);
   const VW firstLetter = hn::Set(d, 'A');
   const VW tableEnd = hn::Set(d, kLogTableSize);
-  const FaceLogLookup isResidue(job.letterIsResidue, kLogTableSize);
   auto invalid = hn::Zero(d);
   for (std::size_t j = 0; j < job.stride; j += lanes) {
-    const std::uint8_t* from = job.rows + j;
+    const std::uint8_t* from = job.letters + j;
     if (j + lanes > job.length) {
       const std::size_t left = j < job.length ? job.length - j : 0;
-      std::fill(tail, tail + lanes, padding);
-      if (left > 0) std::copy(job.rows + j, job.rows + j + left, tail);
+      std::fill(tail, tail + lanes, std::uint8_t{'A'});
+      if (left > 0) std::copy(job.letters + j, job.letters + j + left, tail);
       from = tail;
     }
-    VW index = hn::PromoteTo(d, hn::LoadU(d8, from));
-    if (job.letters) {
-      // Letter - 'A' indexes the tables; a byte outside 'A' .. 'A' + 31 is looked up as 0
-      // and marked, as is a letter that is no residue.
-      index = hn::Sub(index, firstLetter);
-      const auto inTable = hn::And(hn::Gt(index, hn::Set(d, -1)), hn::Lt(index, tableEnd));
-      index = hn::IfThenElseZero(inTable, index);
-      const VW residue = isResidue(FaceLogLookup::Prepare(index, entries));
-      invalid =
-          hn::Or(invalid, hn::VecFromMask(d, hn::Not(hn::And(inTable, hn::Eq(residue, one)))));
-    }
-    const auto rows = FaceLogLookup::Prepare(index, entries);
+    // Letter - 'A' indexes the tables; a byte outside 'A' .. 'A' + 31 is looked up as 0 and
+    // marked, as is a letter that is no residue.
+    VW index = hn::Sub(hn::PromoteTo(d, hn::LoadU(d8, from)), firstLetter);
+    const auto inTable = hn::And(hn::Gt(index, hn::Set(d, -1)), hn::Lt(index, tableEnd));
+    index = hn::IfThenElseZero(inTable, index);
+    const auto rows = FaceLogLookup::Prepare(index, kLogTableSize);
+    const VW residue = isResidue(rows);
+    invalid = hn::Or(invalid, hn::VecFromMask(d, hn::Not(hn::And(inTable, hn::Eq(residue, one)))));
     const auto odd =
         hn::Eq(hn::And(hn::Add(iota, hn::Set(d, static_cast<std::int32_t>(j))), one), one);
     const VW first = endFirst(rows);
@@ -276,24 +267,13 @@ bool IntegerLanesTake(std::size_t length, const ScoringSettings& settings) {
 }  // namespace
 
 WholeScorer::WholeScorer(SimdTarget target) : target_(target), scorer_(ScoringSettings{}) {
-  const std::vector<SimdTarget> available = AvailableSimdTargets();
-  if (std::find(available.begin(), available.end(), target) == available.end()) {
-    throw SimdChoiceError("this machine cannot run " + std::string(SimdTargetName(target)));
-  }
+  RequireRunnable(target);
   SequenceFunctionsFor(target);
 }
 
 void WholeScorer::SetBoundsForTest(std::int32_t nearThresholdUnits,
                                    long double scoreError) noexcept {
-  testBounds_ = true;
-  testNearUnits_ = nearThresholdUnits;
-  testScoreError_ = scoreError;
-}
-
-long double WholeScorer::Rescore(std::span<const std::uint8_t> rows,
-                                 const ScoringSettings& settings) {
-  scorer_.setSettings(settings);
-  return scorer_.Score(rows, true);
+  testBounds_ = IntegerBounds{nearThresholdUnits, scoreError};
 }
 
 const WholeScorer::LengthTerms& WholeScorer::TermsFor(std::size_t length,
@@ -301,42 +281,38 @@ const WholeScorer::LengthTerms& WholeScorer::TermsFor(std::size_t length,
   const BoundsKey key{settings.strandWindow, settings.hairpinWindow, settings.useCisa};
   if (!(key == boundsKey_)) {
     boundsKey_ = key;
-    termsKnown_.assign(termsKnown_.size(), false);
+    termsByLength_.assign(termsByLength_.size(), std::nullopt);
   }
-  if (length >= termsKnown_.size()) {
-    termsKnown_.resize(length + 1, false);
-    termsByLength_.resize(length + 1);
+  if (length >= termsByLength_.size()) termsByLength_.resize(length + 1);
+  std::optional<LengthTerms>& terms = termsByLength_[length];
+  if (!terms) {
+    const long double logLength = std::log(static_cast<long double>(length));
+    terms = LengthTerms{IntegerBoundsFor(settings, length), logLength,
+                        static_cast<double>(std::ldexp(1.0L, -kLogUnitBits) / logLength)};
   }
-  if (!termsKnown_[length]) {
-    termsByLength_[length] = {IntegerBoundsFor(settings, length),
-                              std::log(static_cast<long double>(length))};
-    termsKnown_[length] = true;
-  }
-  return termsByLength_[length];
+  return *terms;
 }
 
-std::optional<long double> WholeScorer::DecideInLanes(const std::uint8_t* bytes, std::size_t length,
-                                                      bool letters,
+std::optional<long double> WholeScorer::DecideInLanes(std::string_view sequence,
                                                       const ScoringSettings& settings) {
   const SequenceFunctions& functions = SequenceFunctionsFor(target_);
   const std::size_t lanes = functions.lanes();
+  const std::size_t length = sequence.size();
   // Room past the end for the widest window and a whole vector (see the work area above).
   const std::size_t stride = (length + 2 * lanes + 64) / lanes * lanes;
   if (work_.size() < 5 * stride) work_.resize(5 * stride);
   const LengthTerms& terms = TermsFor(length, settings);
-  const IntegerBounds bounds =
-      testBounds_ ? IntegerBounds{testNearUnits_, testScoreError_} : terms.bounds;
+  const IntegerBounds bounds = testBounds_.value_or(terms.bounds);
   const UnitLogs& logs = UnitLogsFor(settings.useCisa);
-  SequenceJob job{bytes,
+  SequenceJob job{reinterpret_cast<const std::uint8_t*>(sequence.data()),
                   static_cast<std::uint32_t>(length),
                   settings.strandWindow,
                   settings.hairpinWindow,
                   settings.useCisa,
-                  letters ? logs.letterUnits.data() : logs.units.data(),
+                  logs.letterUnits.data(),
                   bounds.nearThresholdUnits,
                   work_.data(),
                   stride,
-                  letters,
                   logs.letterIsResidue.data()};
   functions.run(job);
   if (job.invalid) return std::nullopt;  // the double scorer's check names the character
@@ -344,42 +320,31 @@ std::optional<long double> WholeScorer::DecideInLanes(const std::uint8_t* bytes,
     ++stats_.thresholdRescores;
     return std::nullopt;
   }
-  const long double unit = std::ldexp(1.0L, -kLogUnitBits);
-  const auto scorePerUnit = static_cast<double>(unit / terms.logLength);
-  if (const auto whole = QuickWholeScore(job.sum, scorePerUnit, bounds.scoreError)) return *whole;
-  const long double score = static_cast<long double>(job.sum) * unit / terms.logLength;
+  if (const auto whole = QuickWholeScore(job.sum, terms.scorePerUnit, bounds.scoreError)) {
+    return *whole;
+  }
+  const long double score =
+      static_cast<long double>(job.sum) * std::ldexp(1.0L, -kLogUnitBits) / terms.logLength;
   if (const auto whole = DecidedWholeScore(score, bounds.scoreError)) return *whole;
   ++stats_.roundingRescores;
   return std::nullopt;
 }
 
-long double WholeScorer::Score(std::span<const std::uint8_t> rows,
-                               const ScoringSettings& settings) {
-  ++stats_.sequences;
-  if (!IntegerLanesTake(rows.size(), settings)) {
-    ++stats_.doubleOnly;
-  } else if (const auto whole = DecideInLanes(rows.data(), rows.size(), false, settings)) {
-    return *whole;
-  }
-  return Rescore(rows, settings);
-}
-
-long double WholeScorer::ScoreLetters(std::string_view sequence, const ScoringSettings& settings) {
+long double WholeScorer::Score(std::string_view sequence, const ScoringSettings& settings) {
   ++stats_.sequences;
   if (!IntegerLanesTake(sequence.size(), settings)) {
     ++stats_.doubleOnly;
-  } else if (const auto whole =
-                 DecideInLanes(reinterpret_cast<const std::uint8_t*>(sequence.data()),
-                               sequence.size(), true, settings)) {
+  } else if (const auto whole = DecideInLanes(sequence, settings)) {
     return *whole;
   }
   ResidueRows(sequence, rows_);  // throws for a character outside ResidueAlphabet
-  return Rescore(rows_, settings);
+  scorer_.setSettings(settings);
+  return scorer_.Score(rows_, true);
 }
 
 long double WholeBarrelScore(std::string_view sequence, const ScoringSettings& settings) {
   thread_local WholeScorer scorer;
-  return scorer.ScoreLetters(sequence, settings);
+  return scorer.Score(sequence, settings);
 }
 
 }  // namespace draveth

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -34,14 +33,10 @@ class WholeScorer {
   // Throws SimdChoiceError when `target` is not one AvailableSimdTargets lists.
   explicit WholeScorer(SimdTarget target = ActiveSimdTarget());
 
-  // The whole-numbered barrel score of `rows` (residue rows 0..20) with `settings`.
-  // Throws as SequenceScorer::Score does.
-  long double Score(std::span<const std::uint8_t> rows, const ScoringSettings& settings);
-
-  // The same for a sequence of ResidueAlphabet letters, read as letters by the lanes (no
-  // copy into rows first). Throws as ScoreSequence does, std::out_of_range for a character
-  // outside ResidueAlphabet.
-  long double ScoreLetters(std::string_view sequence, const ScoringSettings& settings);
+  // The whole-numbered barrel score, as SequenceScorer::Score gives it, of a sequence of
+  // ResidueAlphabet letters (read as letters by the lanes: no copy into rows first). Throws as
+  // ScoreSequence does, std::out_of_range for a character outside ResidueAlphabet.
+  long double Score(std::string_view sequence, const ScoringSettings& settings);
 
   // Replaces the computed decision bounds, for tests of the rescoring path: a hairpin value
   // within `nearThresholdUnits` (2^-24) of 6.0, or a score within `scoreError` of a rounding
@@ -52,18 +47,16 @@ class WholeScorer {
   const WholeScoreStats& Stats() const noexcept { return stats_; }
 
  private:
-  long double Rescore(std::span<const std::uint8_t> rows, const ScoringSettings& settings);
-  // The score when the integers decide it; nothing when the double scorer must (or, for
-  // letters, when a character is no residue letter).
-  std::optional<long double> DecideInLanes(const std::uint8_t* bytes, std::size_t length,
-                                           bool letters, const ScoringSettings& settings);
+  // The score when the integers decide it; nothing when the double scorer must (also when a
+  // character is no residue letter: its check names the character).
+  std::optional<long double> DecideInLanes(std::string_view sequence,
+                                           const ScoringSettings& settings);
 
   SimdTarget target_;
-  bool testBounds_ = false;
-  std::int32_t testNearUnits_ = 0;
-  long double testScoreError_ = 0;
+  std::optional<IntegerBounds> testBounds_;
   WholeScoreStats stats_;
-  // Bounds and ln L by length for the settings last used (each takes extended logarithms).
+  // Bounds, ln L and the double-precision score of one unit by length, for the settings last
+  // used (each takes extended logarithms).
   struct BoundsKey {
     int strandWindow = 0;
     int hairpinWindow = 0;
@@ -74,10 +67,10 @@ class WholeScorer {
   struct LengthTerms {
     IntegerBounds bounds;
     long double logLength;  // ln L in extended precision, as the double scorer divides by
+    double scorePerUnit;    // 2^-24 / ln L rounded to double, for QuickWholeScore
   };
   const LengthTerms& TermsFor(std::size_t length, const ScoringSettings& settings);
-  std::vector<LengthTerms> termsByLength_;
-  std::vector<bool> termsKnown_;
+  std::vector<std::optional<LengthTerms>> termsByLength_;
   SequenceScorer scorer_;
   std::vector<std::int32_t> work_;  // face logs, then strand values (see whole_score.cpp)
   std::vector<std::uint8_t> rows_;  // letters turned into rows for the double scorer

@@ -85,13 +85,10 @@ TEST(WholeScorerTest, MatchesTheDoubleScorerOnEveryInstructionSet) {
                          settings.hairpinWindow) < 0) {
           continue;
         }
-        const long double expected = reference.Score(rows, true);
-        ASSERT_EQ(scorer.Score(rows, settings), expected)
+        ASSERT_EQ(scorer.Score(Letters(rows), settings), reference.Score(rows, true))
             << SimdTargetName(target) << " sequence " << i << " of " << rows.size() << " W "
             << settings.strandWindow << " H " << settings.hairpinWindow << " cisa "
             << settings.useCisa;
-        ASSERT_EQ(scorer.ScoreLetters(Letters(rows), settings), expected)
-            << SimdTargetName(target) << " letters of sequence " << i;
       }
     }
     const WholeScoreStats& stats = scorer.Stats();
@@ -113,19 +110,20 @@ TEST(WholeScorerTest, EdgesAndErrorsAsTheDoubleScorer) {
   const ScoringSettings settings{10, 5, true};
   for (std::size_t length : {std::size_t{35}, std::size_t{36}}) {  // 3W + H and one more
     const std::vector<std::uint8_t> rows(protein.begin(), protein.begin() + long(length));
-    EXPECT_EQ(scorer.Score(rows, settings), SequenceScorer(settings).Score(rows, true));
+    EXPECT_EQ(scorer.Score(Letters(rows), settings), SequenceScorer(settings).Score(rows, true));
   }
   const std::vector<std::uint8_t> tooShort(protein.begin(), protein.begin() + 34);
-  EXPECT_THROW(scorer.Score(tooShort, settings), NegativeHairpinCountError);
-  EXPECT_THROW(scorer.Score(protein, ScoringSettings{5, 0, true}), StrandWindowError);
-  EXPECT_THROW(scorer.Score(protein, ScoringSettings{10, -11, true}), HairpinGapError);
+  EXPECT_THROW(scorer.Score(Letters(tooShort), settings), NegativeHairpinCountError);
+  EXPECT_THROW(scorer.Score(Letters(protein), ScoringSettings{5, 0, true}), StrandWindowError);
+  EXPECT_THROW(scorer.Score(Letters(protein), ScoringSettings{10, -11, true}), HairpinGapError);
 
   std::vector<std::uint8_t> longRows;
   while (longRows.size() < kConstantMemoryLength) {
     longRows.insert(longRows.end(), protein.begin(), protein.end());
   }
   const auto before = scorer.Stats().doubleOnly;
-  EXPECT_EQ(scorer.Score(longRows, settings), SequenceScorer(settings).Score(longRows, true));
+  EXPECT_EQ(scorer.Score(Letters(longRows), settings),
+            SequenceScorer(settings).Score(longRows, true));
   EXPECT_EQ(scorer.Stats().doubleOnly, before + 1);
 
   EXPECT_EQ(WholeBarrelScore(test_files::Example100(), settings), 95);
@@ -163,11 +161,11 @@ TEST(WholeScorerTest, ThresholdBoundIsInclusive) {
       const long double expected = SequenceScorer(settings).Score(rows, true);
       WholeScorer atBound(target);
       atBound.SetBoundsForTest(distance, 0);
-      EXPECT_EQ(atBound.Score(rows, settings), expected);
+      EXPECT_EQ(atBound.Score(Letters(rows), settings), expected);
       EXPECT_EQ(atBound.Stats().thresholdRescores, 1u) << SimdTargetName(target) << int{row};
       WholeScorer below(target);
       below.SetBoundsForTest(distance - 1, 0);
-      EXPECT_EQ(below.Score(rows, settings), expected);
+      EXPECT_EQ(below.Score(Letters(rows), settings), expected);
       EXPECT_EQ(below.Stats().thresholdRescores, 0u) << SimdTargetName(target) << int{row};
     }
   }
@@ -184,7 +182,7 @@ TEST(WholeScorerTest, OneResidueSequencesOnTheBoundaries) {
       for (std::uint8_t row = 0; row < kResidueCount; ++row) {
         for (std::size_t length : {std::size_t{90}, std::size_t{257}}) {
           const std::vector<std::uint8_t> rows(length, row);
-          ASSERT_EQ(scorer.Score(rows, settings), reference.Score(rows, true))
+          ASSERT_EQ(scorer.Score(Letters(rows), settings), reference.Score(rows, true))
               << "row " << int{row} << " W " << w << " cisa " << cisa;
         }
       }
@@ -205,8 +203,8 @@ TEST(WholeScorerTest, RescoredSequencesMatchTheReference) {
   for (const auto& rows : sequences) {
     if (rows.size() < 35) continue;
     const long double expected = reference.Score(rows, true);
-    EXPECT_EQ(nearEverywhere.Score(rows, settings), expected);
-    EXPECT_EQ(neverRounded.Score(rows, settings), expected);
+    EXPECT_EQ(nearEverywhere.Score(Letters(rows), settings), expected);
+    EXPECT_EQ(neverRounded.Score(Letters(rows), settings), expected);
   }
   EXPECT_EQ(nearEverywhere.Stats().thresholdRescores, nearEverywhere.Stats().sequences);
   EXPECT_EQ(neverRounded.Stats().roundingRescores, neverRounded.Stats().sequences);
