@@ -45,6 +45,11 @@ std::string ForeignFormatReason(const char* name) {
          "-compressed data (only gzip and bgzip compression are read)";
 }
 
+// Why a part cannot start at text offset `start` of a plain or BGZF file.
+std::string OffsetReason(std::uint64_t start) {
+  return "cannot read from text offset " + std::to_string(start) + " (past the end?)";
+}
+
 constexpr std::string_view kGzipMagic = "\x1F\x8B";
 
 }  // namespace
@@ -143,7 +148,7 @@ bool InputSource::OpenPlainFile(std::uint64_t start) {
   format_ = InputFormat::kPlain;
   if (start > 0) {
     if (start > *size_ || ::lseek(fd_, static_cast<off_t>(start), SEEK_SET) < 0) {
-      Refuse("cannot read from text offset " + std::to_string(start) + " (past the end?)");
+      Refuse(OffsetReason(start));
     }
     storedRead_.store(start, std::memory_order_relaxed);
   }
@@ -166,7 +171,7 @@ void InputSource::SeekTo(const std::string& path, std::uint64_t start) {
     fail("no readable BGZF index " + path + ".gzi (draveth index makes it)");
   }
   if (Htslib().bgzf_useek(bgzf_, static_cast<off_t>(start), SEEK_SET) != 0) {
-    fail("cannot read from text offset " + std::to_string(start) + " (past the end?)");
+    fail(OffsetReason(start));
   }
   if (format_ == InputFormat::kPlain) storedRead_.store(start, std::memory_order_relaxed);
 }
