@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "single/plots/offscreen_gui.hpp"
-#include "single/plots/plot_file.hpp"
-#include "single/plots/score_plots.hpp"
+#include "plots/offscreen_gui.hpp"
+#include "plots/plot_file.hpp"
+#include "plots/score_plots.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "app/help_box.hpp"
 #include "app/main_menu_page.hpp"
-#include "batch/window/vindel_form.hpp"
-#include "single/window/pelk_form.hpp"
+#include "vindel/vindel_form.hpp"
+#include "pelk/pelk_form.hpp"
 #include "ui/user_dialogs.hpp"
 
 namespace draveth {

@@ -4,7 +4,7 @@
 #include <QScreen>
 
 #include "app/tool_placement.hpp"
-#include "batch/window/vindel_form.hpp"
+#include "vindel/vindel_form.hpp"
 #include "ui/form_fonts.hpp"
 #include "ui_main_menu_page.h"
 

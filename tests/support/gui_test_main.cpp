@@ -2,7 +2,7 @@
 // that no display is needed.
 #include <gtest/gtest.h>
 
-#include "single/plots/offscreen_gui.hpp"
+#include "plots/offscreen_gui.hpp"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

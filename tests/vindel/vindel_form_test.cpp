@@ -1,5 +1,5 @@
 // The batch window driven through its real controls, with scripted dialogs and real jobs.
-#include "batch/window/vindel_form.hpp"
+#include "vindel/vindel_form.hpp"
 
 #include <QApplication>
 #include <QCheckBox>

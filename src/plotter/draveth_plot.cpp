@@ -13,9 +13,9 @@
 
 #include "cli/error_output.hpp"
 #include "single/analysis_settings.hpp"
-#include "single/plots/offscreen_gui.hpp"
-#include "single/plots/plot_file.hpp"
-#include "single/plots/score_plots.hpp"
+#include "plots/offscreen_gui.hpp"
+#include "plots/plot_file.hpp"
+#include "plots/score_plots.hpp"
 #include "single/sequence_analysis.hpp"
 #include "text/text_file.hpp"
 

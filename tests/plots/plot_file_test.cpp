@@ -1,13 +1,13 @@
 // Picture files: the type from the name's ending, and the bytes.
-#include "single/plots/plot_file.hpp"
+#include "plots/plot_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "single/plots/bmp_encoding.hpp"
-#include "single/plots/score_plots.hpp"
+#include "plots/bmp_encoding.hpp"
+#include "plots/score_plots.hpp"
 
 namespace draveth::plots {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "single/plots/score_plots.hpp"
+#include "plots/score_plots.hpp"
 #include "support/pixel_probe.hpp"
 
 namespace draveth::plots {

@@ -1,7 +1,7 @@
 // The BMP file the Save button and `draveth analyze --plot` write: a 14-byte file header, a
 // 40-byte information header, then uncompressed 24-bit rows from the bottom up, each padded to
 // a multiple of four bytes.
-#include "single/plots/bmp_encoding.hpp"
+#include "plots/bmp_encoding.hpp"
 
 #include <cstdint>
 

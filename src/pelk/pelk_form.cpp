@@ -1,4 +1,4 @@
-#include "single/window/pelk_form.hpp"
+#include "pelk/pelk_form.hpp"
 
 #include <QClipboard>
 #include <QColor>
@@ -14,11 +14,11 @@
 
 #include "single/analysis_settings.hpp"
 #include "single/plot_geometry.hpp"
-#include "single/plots/plot_file.hpp"
-#include "single/plots/score_plots.hpp"
+#include "plots/plot_file.hpp"
+#include "plots/score_plots.hpp"
 #include "single/sequence_analysis.hpp"
 #include "single/sequence_input.hpp"
-#include "single/window/plot_image_view.hpp"
+#include "pelk/plot_image_view.hpp"
 #include "text/text_file.hpp"
 #include "ui/form_fonts.hpp"
 #include "ui/qt_text.hpp"

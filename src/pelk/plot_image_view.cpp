@@ -1,4 +1,4 @@
-#include "single/window/plot_image_view.hpp"
+#include "pelk/plot_image_view.hpp"
 
 #include <QMouseEvent>
 #include <QPainter>

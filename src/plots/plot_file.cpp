@@ -1,10 +1,10 @@
-#include "single/plots/plot_file.hpp"
+#include "plots/plot_file.hpp"
 
 #include <QBuffer>
 #include <QIODevice>
 
-#include "single/plots/bmp_encoding.hpp"
-#include "single/plots/score_plots.hpp"
+#include "plots/bmp_encoding.hpp"
+#include "plots/score_plots.hpp"
 #include "text/text_file.hpp"
 #include "text/text_ops.hpp"
 

@@ -1,7 +1,7 @@
 // Behaviour of the analyzer window "Pelk": the Analyze click and its refusals, what stays on
 // show after each, the Browse link, select-all keys, the cursor readout and the Copy and Save
 // buttons. Dialogs are answered by ScriptedDialogs; files live in a temporary folder.
-#include "single/window/pelk_form.hpp"
+#include "pelk/pelk_form.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,7 +19,7 @@
 #include <QTest>
 #include <memory>
 
-#include "single/window/plot_image_view.hpp"
+#include "pelk/plot_image_view.hpp"
 #include "support/scripted_dialogs.hpp"
 
 using draveth::TPelkForm;

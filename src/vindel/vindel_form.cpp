@@ -1,4 +1,4 @@
-#include "batch/window/vindel_form.hpp"
+#include "vindel/vindel_form.hpp"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // The BMP bytes the Save button and the command line write: header fields, an uncompressed
 // bottom-up pixel array, and a file that reads back pixel for pixel.
-#include "single/plots/bmp_encoding.hpp"
+#include "plots/bmp_encoding.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "single/plots/score_plots.hpp"
+#include "plots/score_plots.hpp"
 #include "text/text_file.hpp"
 
 namespace draveth::plots {

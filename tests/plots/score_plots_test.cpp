@@ -1,6 +1,6 @@
 // The panes pixel by pixel: frame, baselines, marks, labels, gridlines and curves where the
 // pane geometry puts them.
-#include "single/plots/score_plots.hpp"
+#include "plots/score_plots.hpp"
 
 #include <gtest/gtest.h>
 

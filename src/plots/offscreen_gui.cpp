@@ -1,4 +1,4 @@
-#include "single/plots/offscreen_gui.hpp"
+#include "plots/offscreen_gui.hpp"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "single/plots/pane_painting.hpp"
+#include "plots/pane_painting.hpp"
 
 #include <QGuiApplication>
 #include <QList>

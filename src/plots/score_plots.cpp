@@ -1,4 +1,4 @@
-#include "single/plots/score_plots.hpp"
+#include "plots/score_plots.hpp"
 
 #include <QPainter>
 #include <QPoint>
@@ -7,7 +7,7 @@
 
 #include "core/number_format.hpp"
 #include "core/rounding.hpp"
-#include "single/plots/pane_painting.hpp"
+#include "plots/pane_painting.hpp"
 
 namespace draveth::plots {
 
