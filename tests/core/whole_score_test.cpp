@@ -190,6 +190,32 @@ TEST(WholeScorerTest, OneResidueSequencesOnTheBoundaries) {
   }
 }
 
+// Random 1000-residue sequences, each with a hairpin value so close to 6.0 that the integer
+// and the double sums fall on opposite sides of it (found by a search over random sequences):
+// only the bound around 6.0 that the scorer computes for the length sends them to the double
+// scorer. Deciding them in the lanes changes the score (to 24 and 60).
+TEST(WholeScorerTest, ComputedBoundsCatchHairpinValuesAtSix) {
+  const auto records = FixtureRecords("core_hairpins_at_six.fasta");
+  ASSERT_EQ(records.size(), 2u);
+  struct Case {
+    const std::vector<std::uint8_t>& rows;
+    ScoringSettings settings;
+    long double score;
+  };
+  const Case cases[] = {{records[0], {10, 5, true}, 26}, {records[1], {10, 5, false}, 61}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.rows.size(), 1000u);
+    EXPECT_EQ(SequenceScorer(c.settings).Score(c.rows, true), c.score);
+    for (SimdTarget target : AvailableSimdTargets()) {
+      WholeScorer scorer(target);
+      EXPECT_EQ(scorer.Score(Letters(c.rows), c.settings), c.score)
+          << SimdTargetName(target) << " cisa " << c.settings.useCisa;
+      // The fixture still holds a value the integers cannot decide.
+      EXPECT_EQ(scorer.Stats().thresholdRescores, 1u) << SimdTargetName(target);
+    }
+  }
+}
+
 // The rescoring paths themselves give the double scorer's result: every hairpin undecided,
 // then every score undecided.
 TEST(WholeScorerTest, RescoredSequencesMatchTheReference) {
