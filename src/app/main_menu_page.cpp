@@ -4,9 +4,9 @@
 #include <QScreen>
 
 #include "app/tool_placement.hpp"
-#include "vindel/vindel_form.hpp"
 #include "ui/form_fonts.hpp"
 #include "ui_main_menu_page.h"
+#include "vindel/vindel_form.hpp"
 
 namespace draveth {
 

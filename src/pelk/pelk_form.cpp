@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "single/analysis_settings.hpp"
-#include "single/plot_geometry.hpp"
+#include "pelk/plot_image_view.hpp"
 #include "plots/plot_file.hpp"
 #include "plots/score_plots.hpp"
+#include "single/analysis_settings.hpp"
+#include "single/plot_geometry.hpp"
 #include "single/sequence_analysis.hpp"
 #include "single/sequence_input.hpp"
-#include "pelk/plot_image_view.hpp"
 #include "text/text_file.hpp"
 #include "ui/form_fonts.hpp"
 #include "ui/qt_text.hpp"

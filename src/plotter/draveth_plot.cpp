@@ -12,10 +12,10 @@
 #include <string_view>
 
 #include "cli/error_output.hpp"
-#include "single/analysis_settings.hpp"
 #include "plots/offscreen_gui.hpp"
 #include "plots/plot_file.hpp"
 #include "plots/score_plots.hpp"
+#include "single/analysis_settings.hpp"
 #include "single/sequence_analysis.hpp"
 #include "text/text_file.hpp"
 
