@@ -5,8 +5,8 @@ A block is checked when the line just before its opening fence is `<!-- check --
 
   * in a ```console block, each line starting with "$ " is a command (a line ending in "\\"
     continues on the next); the lines after it, up to the next command, are its standard
-    output as shown, compared exactly, where a line "..." stands for any number of lines. A
-    command followed by no lines has its output not compared;
+    output as shown, compared exactly (CR LF as LF), where a line "..." stands for any number
+    of lines. A command followed by no lines has its output not compared;
   * in a ```sh block, every line is part of one script and no output is compared.
 
 Every command must exit 0 (show an exit status with `; echo "exit status $?"`). Each block
@@ -139,7 +139,8 @@ def check_block(block, programs, source):
                 failures.append(f"{block.where(offset)}: exit status {result.returncode}: "
                                 f"{command}\n{result.stderr.decode('utf-8', 'replace')}")
                 break
-            actual = output.split("\n")
+            # Line ends are not shown, so CR LF (the results files' line end) compares as LF.
+            actual = output.replace("\r\n", "\n").split("\n")
             if actual and actual[-1] == "":
                 actual.pop()
             if shown is not None and not matches(shown, actual):
