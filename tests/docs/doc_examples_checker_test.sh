@@ -6,13 +6,7 @@
 # Usage: doc_examples_checker_test.sh CHECKER DATA_FOLDER SOURCE_FOLDER
 set -uo pipefail
 checker=$1 data=$2 source=$3
-status=0
-fail() {
-  echo "FAIL: $*" >&2
-  status=1
-}
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/../support/shell_checks.sh"
 
 python3 "$checker" /usr/bin "$source" "$data/examples_that_hold.md" >"$tmp/out" 2>"$tmp/err" ||
   fail "blocks that hold were refused: $(cat "$tmp/err")"

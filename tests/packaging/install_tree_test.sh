@@ -12,13 +12,7 @@
 set -uo pipefail
 cmake=$1 build=$2 source=$3 version=$4 sanitized=$5
 source "$(dirname "$0")/help_options.sh"
-status=0
-fail() {
-  echo "FAIL: $*" >&2
-  status=1
-}
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/../support/shell_checks.sh"
 prefix=$tmp/prefix
 app_id=org.draveth.Draveth
 sizes=(16 32 48 64 128 256)
