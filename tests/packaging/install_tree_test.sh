@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# `cmake --install` into a temporary prefix: exactly the programs, manual pages, completion,
-# menu entry, metainfo and icons in their GNUInstallDirs places (no tests, benchmarks or
-# libraries); nothing that names the source or build folder, no RPATH or RUNPATH; a menu entry
+# `cmake --install` into a temporary prefix: exactly the programs (the picture helper under
+# libexec/draveth/, not among the commands), manual pages, completion, menu entry, metainfo,
+# icons, and the documentation folder (copyright, changelog, examples) in their places (no
+# tests, benchmarks or libraries); nothing that names the source or build folder, no RPATH or RUNPATH; a menu entry
 # and metainfo that their validators accept and that agree with each other and the icons; and
 # programs that run from the installed paths.
 # Installs with --strip, as the Debian package does: debug information names the source files.
@@ -11,13 +12,7 @@
 set -uo pipefail
 cmake=$1 build=$2 source=$3 version=$4 sanitized=$5
 source "$(dirname "$0")/help_options.sh"
-status=0
-fail() {
-  echo "FAIL: $*" >&2
-  status=1
-}
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/../support/shell_checks.sh"
 prefix=$tmp/prefix
 app_id=org.draveth.Draveth
 sizes=(16 32 48 64 128 256)
@@ -28,7 +23,10 @@ if ! "$cmake" --install "$build" --prefix "$prefix" --strip >"$tmp/install.log" 
   exit 1
 fi
 
-expected=(bin/draveth bin/draveth-gui bin/draveth-plot
+expected=(bin/draveth bin/draveth-gui libexec/draveth/draveth-plot
+  share/doc/draveth/copyright share/doc/draveth/changelog.gz
+  share/doc/draveth/examples/README.md share/doc/draveth/examples/tmb_beta_excerpt.fasta
+  share/doc/draveth/examples/uniprot_excerpt.fasta
   share/man/man1/draveth.1.gz share/man/man1/draveth-gui.1.gz
   share/bash-completion/completions/draveth
   "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml"
@@ -85,7 +83,7 @@ done
   fail "installed draveth batch fails on the example file"
 head -n1 "$tmp/rows.csv" | grep -q '^ID,GI,Organism,Name,BBProb (BBScore),Length' ||
   fail "installed draveth batch wrote no results header"
-# analyze --plot finds its companion program beside the installed draveth.
+# analyze --plot finds its companion program under the installed libexec/draveth/.
 (cd "$tmp" && "$prefix/bin/draveth" analyze --seed 1 --plot plots.png \
   "$source/tests/data/single_example100.txt" >report.txt 2>/dev/null) ||
   fail "installed draveth analyze --plot fails"
