@@ -50,7 +50,7 @@ def score_speed():
 
 
 def analyze_speed():
-    sequences = [SEQUENCE * 2, SEQUENCE[::-1] * 2]
+    sequences = [SEQUENCE * 16, SEQUENCE[::-1] * 16]  # 4800 residues each
     one = best_of(3, lambda: [draveth.analyze(s, seed=1) for s in sequences])
 
     def two_threads():

@@ -80,9 +80,13 @@ def score(sequence: str, *, strand_window: int = 10, hairpin_window: int = 5,
     >>> draveth.score("YVYVYVYVYVGGGGG" * 4 + "X" * 40)
     Score(probability=0.791, score=95, length=100, scored=True)
     """
-    return _engine.score(sequence, _whole("strand_window", strand_window, "ERROR: Strand window invalid."),
-                         _whole("hairpin_window", hairpin_window, "ERROR: Hairpin window invalid."),
-                         abundances)
+    try:
+        return _engine.score(sequence, strand_window, hairpin_window, abundances)
+    except TypeError:
+        # Only now, off the quick path: name the argument, refuse a number too large to pass.
+        _whole("strand_window", strand_window, "ERROR: Strand window invalid.")
+        _whole("hairpin_window", hairpin_window, "ERROR: Hairpin window invalid.")
+        raise
 
 
 def _plot_program() -> str:
