@@ -8,9 +8,13 @@
 # Installs with --strip, as the Debian package does: debug information names the source files.
 # A sanitizer build (SANITIZED = 1) skips the folder-name check: its instrumentation records
 # source file names in the program itself, and such a build is never installed.
+# With the Python package, its folder under the prefix, its module's file name and the
+# interpreter it is for: the package is installed there and scores the example from there.
 # Usage: install_tree_test.sh CMAKE BUILD_FOLDER SOURCE_FOLDER VERSION SANITIZED
+#        [PYTHON_FOLDER MODULE_FILE PYTHON]
 set -uo pipefail
 cmake=$1 build=$2 source=$3 version=$4 sanitized=$5
+python_dir=${6:-} python_module=${7:-} python=${8:-}
 source "$(dirname "$0")/help_options.sh"
 source "$(dirname "$0")/../support/shell_checks.sh"
 prefix=$tmp/prefix
@@ -37,6 +41,11 @@ done
 for size in "${sizes[@]}"; do
   expected+=("share/icons/hicolor/${size}x$size/apps/draveth.png")
 done
+if [[ -n $python_dir ]]; then
+  for file in __init__.py __init__.pyi py.typed _locations.py "$python_module"; do
+    expected+=("$python_dir/$file")
+  done
+fi
 found=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [[ $found == "$wanted" ]] ||
@@ -89,4 +98,11 @@ head -n1 "$tmp/rows.csv" | grep -q '^ID,GI,Organism,Name,BBProb (BBScore),Length
   fail "installed draveth analyze --plot fails"
 [[ $(head -c 4 "$tmp/plots.png" | od -An -tx1 | tr -d ' ') == 89504e47 ]] ||
   fail "installed draveth analyze --plot wrote no PNG"
+# The installed Python package imports from its folder and scores with the installed engine.
+if [[ -n $python_dir ]]; then
+  rows=$(cd "$tmp" && PYTHONPATH="$prefix/$(dirname "$python_dir")" "$python" -B -c \
+    'import draveth, sys; print(sum(1 for _ in draveth.batch(sys.argv[1])))' \
+    "$source/examples/tmb_beta_excerpt.fasta") || fail "the installed Python package did not run"
+  [[ $rows -gt 0 ]] || fail "the installed Python package scored no records"
+fi
 exit $status
