@@ -228,6 +228,9 @@ void TForm1::SetProgressMaximum(int maximum) {
   ui->ProgressBar->setMaximum(maximum);
 }
 void TForm1::ResetProgress() {
+  // A job of unknown length runs with a busy bar (maximum 0), which would go on moving at
+  // rest; any positive maximum shows the bar empty and still.
+  if (ui->ProgressBar->maximum() <= ui->ProgressBar->minimum()) ui->ProgressBar->setMaximum(1);
   ui->ProgressBar->setValue(0);
 }
 // The bar moves with the records-done reports, not with a timer of its own.

@@ -56,7 +56,8 @@ class TForm1 : public QWidget, private BatchJobOwner {
   // The activity bar, as the job's reports drive it. The start report sets the maximum (the
   // records, times 100 with the randomized test) and starts the bar at 0; each records-done
   // report sets the position to maximum x done / total, so the bar fills once over the job;
-  // completion, failure and cancel stop it and set it to 0. ProgressActive() is true from the
+  // completion, failure and cancel stop it and set it to 0, empty and still (a maximum of 0,
+  // a busy bar while the total is unknown, ends with the job). ProgressActive() is true from the
   // start report until then; records-done reports outside that time are ignored.
   bool ProgressActive() const { return FProgressActive; }
   void SetProgressMaximum(int maximum) override;
