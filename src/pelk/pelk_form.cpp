@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "single/analysis_settings.hpp"
-#include "single/plot_geometry.hpp"
+#include "pelk/plot_image_view.hpp"
 #include "plots/plot_file.hpp"
 #include "plots/score_plots.hpp"
+#include "single/analysis_settings.hpp"
+#include "single/plot_geometry.hpp"
 #include "single/sequence_analysis.hpp"
 #include "single/sequence_input.hpp"
-#include "pelk/plot_image_view.hpp"
 #include "text/text_file.hpp"
 #include "ui/form_fonts.hpp"
 #include "ui/qt_text.hpp"
@@ -287,7 +287,8 @@ void TPelkForm::btnSavePlotsClick() {
   dialogOptions.initialName = lastSaveName_.isEmpty() ? QStringLiteral("*.bmp") : lastSaveName_;
   dialogOptions.confirmOverwrite = true;
   const std::optional<QString> chosen = dialogs_.saveFile(this, dialogOptions);
-  if (!chosen || chosen->isEmpty() || *chosen == QStringLiteral("*.bmp")) return;
+  // "*.bmp", the dialog's first name, and any other name with a wildcard choose no file.
+  if (!chosen || chosen->isEmpty() || draveth::IsWildcardName(*chosen)) return;
   lastSaveName_ = *chosen;
   // The contents follow the name: PNG or JPEG for their endings, BMP for any other name.
   const std::string path = ToFileName(*chosen);
