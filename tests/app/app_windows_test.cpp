@@ -233,6 +233,27 @@ class AppWindowsTest : public QObject {
     QVERIFY(dialogs->calls().empty());
   }
 
+  // A tool window left minimized comes back to the screen, as it was, when its button is
+  // pressed.
+  void toolButtonsRestoreAMinimizedWindow_data() { toolButtonsShowTheirWindow_data(); }
+
+  void toolButtonsRestoreAMinimizedWindow() {
+    QFETCH(QString, button);
+    QFETCH(bool, vindel);
+    startProgram();
+    QWidget* tool =
+        vindel ? static_cast<QWidget*>(&windows->Form1) : static_cast<QWidget*>(&windows->PelkForm);
+    auto* press = menu().findChild<QPushButton*>(button);
+    QTest::mouseClick(press, Qt::LeftButton);
+    tool->findChild<QLineEdit*>("edtFileName")->setText("kept");
+    tool->showMinimized();
+    QTRY_VERIFY(tool->isMinimized());
+    QTest::mouseClick(press, Qt::LeftButton);
+    QTRY_VERIFY(!tool->isMinimized());
+    QVERIFY(tool->isVisible());
+    QCOMPARE(tool->findChild<QLineEdit*>("edtFileName")->text(), QStringLiteral("kept"));
+  }
+
   // Closing the start menu: by its close box or by Exit, asked only while a job runs.
   void closingAsksOnlyWhileAJobRuns_data() {
     QTest::addColumn<bool>("running");
