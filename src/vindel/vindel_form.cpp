@@ -14,6 +14,7 @@
 #include "batch/batch_settings.hpp"
 #include "ui/form_fonts.hpp"
 #include "ui/qt_text.hpp"
+#include "ui/scrolling_form.hpp"
 #include "ui/select_all_key.hpp"
 #include "ui/ui_locale.hpp"
 #include "ui_vindel_form.h"
@@ -33,6 +34,7 @@ TForm1::TForm1(draveth::UserDialogs& dialogs, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), dialogs_(dialogs) {
   ui->setupUi(this);
   ApplyFormFonts(this);
+  MakeContentsScrollable(*this);
   // A tool window of its own, also when a parent is given.
   setWindowFlag(Qt::Window);
 
