@@ -34,6 +34,10 @@ class AppWindowsTest : public QObject {
     return draveth::testing::FindControl<QPushButton>(menu(), name);
   }
   void startProgram() { menu().show(); }
+  QWidget* toolWindow(bool vindel) {
+    return vindel ? static_cast<QWidget*>(&windows->Form1)
+                  : static_cast<QWidget*>(&windows->PelkForm);
+  }
 
  private slots:
   void initTestCase() { draveth::RegisterTahoma(); }
@@ -205,10 +209,8 @@ class AppWindowsTest : public QObject {
     QFETCH(QString, button);
     QFETCH(bool, vindel);
     startProgram();
-    QWidget* tool =
-        vindel ? static_cast<QWidget*>(&windows->Form1) : static_cast<QWidget*>(&windows->PelkForm);
-    QWidget* other =
-        vindel ? static_cast<QWidget*>(&windows->PelkForm) : static_cast<QWidget*>(&windows->Form1);
+    QWidget* tool = toolWindow(vindel);
+    QWidget* other = toolWindow(!vindel);
     auto* press = menu().findChild<QPushButton*>(button);
     QTest::mouseClick(press, Qt::LeftButton);
     QVERIFY(tool->isVisible());
@@ -241,8 +243,7 @@ class AppWindowsTest : public QObject {
     QFETCH(QString, button);
     QFETCH(bool, vindel);
     startProgram();
-    QWidget* tool =
-        vindel ? static_cast<QWidget*>(&windows->Form1) : static_cast<QWidget*>(&windows->PelkForm);
+    QWidget* tool = toolWindow(vindel);
     auto* press = menu().findChild<QPushButton*>(button);
     QTest::mouseClick(press, Qt::LeftButton);
     tool->findChild<QLineEdit*>("edtFileName")->setText("kept");

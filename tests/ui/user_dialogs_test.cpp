@@ -43,19 +43,6 @@ void AnswerNextBox(SeenBox& seen, const std::function<void(QMessageBox&)>& answe
   });
 }
 
-// Looks at the next file dialog once it is open, then cancels it.
-void CancelNextFileDialog(const std::function<void(QFileDialog&)>& look) {
-  QTimer::singleShot(0, [look] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) {
-      CancelNextFileDialog(look);  // not open yet
-      return;
-    }
-    look(*dialog);
-    dialog->reject();
-  });
-}
-
 // While alive, answers every message box that opens with `answer` and keeps what each asked:
 // "replace" for the question about an existing file, "create" for one about a new file, else
 // the box's text.
@@ -221,7 +208,7 @@ class UserDialogsTest : public QObject {
     options.selectedNameFilter = preselected;
     options.initialName = folder.filePath(QStringLiteral("plots.bmp"));
     QString seen;
-    CancelNextFileDialog([&seen](QFileDialog& dialog) { seen = dialog.selectedNameFilter(); });
+    OnNextFileDialog([&seen](QFileDialog& dialog) { seen = dialog.selectedNameFilter(); });
     draveth::QtUserDialogs dialogs;
     const std::optional<QString> chosen =
         save ? dialogs.saveFile(nullptr, options) : dialogs.openFile(nullptr, options);
@@ -396,7 +383,7 @@ class UserDialogsTest : public QObject {
     options.nameFilters = {QStringLiteral("All files (*)")};
     options.initialName = folder.filePath(QStringLiteral("x"));
     bool listed = false;
-    CancelNextFileDialog([&](QFileDialog& dialog) {
+    OnNextFileDialog([&](QFileDialog& dialog) {
       auto* model = dialog.findChild<QFileSystemModel*>();
       auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       if (model == nullptr || name == nullptr) return;
