@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "core/mrs_test.hpp"
+#include "core/randomized_score.hpp"
 #include "core/residues.hpp"
 #include "core/scoring.hpp"
 #include "core/shuffle_kernel.hpp"
@@ -109,8 +109,9 @@ void BM_ShuffleKernel(benchmark::State& state) {
     return;
   }
   state.SetLabel(std::string(draveth::SimdTargetName(targets[index])));
+  const draveth::ScopedSimdTarget dispatched(targets[index]);
   const auto rows = draveth::ResidueRows(RandomSequence(static_cast<std::size_t>(state.range(0))));
-  draveth::ShuffleKernel kernel({10, 5, true}, targets[index]);
+  draveth::ShuffleKernel kernel({10, 5, true});
   std::vector<long double> scores(kShufflesPerIteration);
   std::uint64_t iteration = 0;
   for (auto _ : state) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/mrs_test.hpp"
+#include "core/randomized_score.hpp"
 #include "core/number_format.hpp"
 
 namespace draveth {
