@@ -37,11 +37,8 @@ using lane_jobs::LaneJob;
 
 using D32 = hn::ScalableTag<std::uint32_t>;
 using DI32 = hn::ScalableTag<std::int32_t>;
-using D64 = hn::Repartition<std::uint64_t, D32>;
-using DI64 = hn::Repartition<std::int64_t, D32>;
 using V32 = hn::Vec<D32>;
 using VI32 = hn::Vec<DI32>;
-using V64 = hn::Vec<D64>;
 
 // The latest values of one running series per lane, in a ring of `size` (a power of two)
 // vectors: value t sits at (t mod size).
@@ -198,24 +195,22 @@ HWY_FLATTEN void ScoreLanes(const LaneJob& job) {
 }
 
 // ScoreLanes with the widest doubling span that fits in W.
-inline void ScoreInLanes(const LaneJob& job) {
-  const int w = job.strandWindow;
-  if (job.useCisa) {
-    if (w < 8) {
-      ScoreLanes<true, 2>(job);
-    } else if (w < 16) {
-      ScoreLanes<true, 3>(job);
-    } else {
-      ScoreLanes<true, 4>(job);
-    }
+template <bool kCisa>
+void ScoreWithWidestSpan(const LaneJob& job) {
+  if (job.strandWindow < 8) {
+    ScoreLanes<kCisa, 2>(job);
+  } else if (job.strandWindow < 16) {
+    ScoreLanes<kCisa, 3>(job);
   } else {
-    if (w < 8) {
-      ScoreLanes<false, 2>(job);
-    } else if (w < 16) {
-      ScoreLanes<false, 3>(job);
-    } else {
-      ScoreLanes<false, 4>(job);
-    }
+    ScoreLanes<kCisa, 4>(job);
+  }
+}
+
+inline void ScoreInLanes(const LaneJob& job) {
+  if (job.useCisa) {
+    ScoreWithWidestSpan<true>(job);
+  } else {
+    ScoreWithWidestSpan<false>(job);
   }
 }
 

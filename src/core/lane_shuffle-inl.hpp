@@ -26,11 +26,9 @@ namespace hn = hwy::HWY_NAMESPACE;
 using lane_jobs::LaneJob;
 
 using D32 = hn::ScalableTag<std::uint32_t>;
-using DI32 = hn::ScalableTag<std::int32_t>;
 using D64 = hn::Repartition<std::uint64_t, D32>;
 using DI64 = hn::Repartition<std::int64_t, D32>;
 using V32 = hn::Vec<D32>;
-using VI32 = hn::Vec<DI32>;
 using V64 = hn::Vec<D64>;
 
 template <int k>
