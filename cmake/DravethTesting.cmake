@@ -2,8 +2,8 @@ include(GoogleTest)
 
 # draveth_add_gtest(NAME SOURCES... LIBS... [NO_GTEST_MAIN] [RESOURCE_LOCK lock...])
 #   One GoogleTest executable; each of its test cases is a ctest test of its own (listed when
-#   ctest runs), labelled NAME so that a preset can pick the executable's cases. Tests see the
-#   fixture folder in DRAVETH_TEST_DATA. NO_GTEST_MAIN: one of LIBS brings its own main().
+#   ctest runs), named NAME/Suite.Case (so `ctest -R NAME` still picks the program) and
+#   labelled NAME. Tests see the fixture folder in DRAVETH_TEST_DATA. NO_GTEST_MAIN: one of LIBS brings its own main().
 #   RESOURCE_LOCK: cases that must not run at the same time as others holding the same lock
 #   (ctest runs tests in parallel).
 function(draveth_add_gtest name)
@@ -21,7 +21,8 @@ function(draveth_add_gtest name)
   endif()
   # Listed when ctest starts rather than after each link: a sanitizer build need not run
   # every test program once more while building.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}/"
+    PROPERTIES ${properties})
 endfunction()
 
 # draveth_add_qttest(NAME SOURCES... LIBS...)
