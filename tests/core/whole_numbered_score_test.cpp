@@ -209,7 +209,8 @@ TEST(WholeScorerTest, ComputedBoundsCatchHairpinValuesAtSix) {
     ASSERT_EQ(c.rows.size(), 1000u);
     EXPECT_EQ(SequenceScorer(c.settings).Score(c.rows, true), c.score);
     for (SimdTarget target : AvailableSimdTargets()) {
-      WholeScorer scorer(target);
+      const ScopedSimdTarget dispatched(target);
+      WholeNumberedScorer scorer;
       EXPECT_EQ(scorer.Score(Letters(c.rows), c.settings), c.score)
           << SimdTargetName(target) << " cisa " << c.settings.useCisa;
       // The fixture still holds a value the integers cannot decide.
