@@ -50,19 +50,25 @@ def score_speed():
 
 
 def analyze_speed():
-    sequences = [SEQUENCE * 16, SEQUENCE[::-1] * 16]  # 4800 residues each
-    one = best_of(3, lambda: [draveth.analyze(s, seed=1) for s in sequences])
+    # 1800 residues: a randomized test of under two million residue copies runs on the calling
+    # thread, so two Python threads can only gain by the GIL being released. At 4800 residues
+    # one analysis already spreads its shuffles over every core: two threads gain nothing more
+    # on a machine of two cores.
+    for repeat in (6, 16):
+        sequences = [SEQUENCE * repeat, SEQUENCE[::-1] * repeat]
+        one = best_of(3, lambda: [draveth.analyze(s, seed=1) for s in sequences])
 
-    def two_threads():
-        workers = [threading.Thread(target=draveth.analyze, args=(s,), kwargs={"seed": 1})
-                   for s in sequences]
-        for worker in workers:
-            worker.start()
-        for worker in workers:
-            worker.join()
+        def two_threads():
+            workers = [threading.Thread(target=draveth.analyze, args=(s,), kwargs={"seed": 1})
+                       for s in sequences]
+            for worker in workers:
+                worker.start()
+            for worker in workers:
+                worker.join()
 
-    two = best_of(3, two_threads)
-    print(f"analyze x2: one thread {one:.3f} s, two threads {two:.3f} s ({two / one:.2f} of it)")
+        two = best_of(3, two_threads)
+        print(f"analyze x2 ({len(sequences[0])} residues): one thread {one:.3f} s, "
+              f"two threads {two:.3f} s ({two / one:.2f} of it)")
 
 
 if __name__ == "__main__":
