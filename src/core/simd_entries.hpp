@@ -33,8 +33,11 @@
 // "scalar" is Highway's portable emulation where it is built, else its scalar target.
 #if HWY_TARGETS & HWY_EMU128
 #define DRAVETH_SCALAR_ENTRY(LANES, RUN) {SimdTarget::Scalar, &N_EMU128::LANES, &N_EMU128::RUN},
-#else
+#elif HWY_TARGETS & HWY_SCALAR
 #define DRAVETH_SCALAR_ENTRY(LANES, RUN) {SimdTarget::Scalar, &N_SCALAR::LANES, &N_SCALAR::RUN},
+#else
+// A build for WebAssembly SIMD alone (the web engine): its code is the baseline there.
+#define DRAVETH_SCALAR_ENTRY(LANES, RUN) {SimdTarget::Scalar, &N_WASM::LANES, &N_WASM::RUN},
 #endif
 
 // The entries of every instruction set the file was compiled for, best first, as the

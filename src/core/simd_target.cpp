@@ -73,6 +73,9 @@ std::int64_t RunnableHighwayTargets() noexcept {
   if (avx2) targets |= HWY_AVX2;
   if (avx3) targets |= HWY_AVX3;
   return targets;
+#elif HWY_ARCH_WASM
+  // The module does not load where WebAssembly SIMD is missing.
+  return HWY_WASM;
 #else
   return hwy::SupportedTargets();
 #endif
