@@ -22,6 +22,13 @@ bool StartsWithUtf16Mark(std::string_view head) {
   return head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF");
 }
 
+// BGZF's first block: a gzip member with an extra field whose first subfield is "BC" of two
+// bytes (the block's size).
+bool IsBgzfHead(std::string_view head) {
+  return head.size() >= 18 && (static_cast<unsigned char>(head[3]) & 4) != 0 &&
+         head.substr(12, 4) == std::string_view("BC\x02\x00", 4);
+}
+
 }  // namespace
 
 CheckedBatchForm CheckBatchForm(const BatchForm& form) {
@@ -76,7 +83,7 @@ std::string InputKind(std::string_view head, const std::string& name) {
   if (const char* foreign = ForeignFormatOf(head)) {
     throw TextFileError(name, ForeignFormatReason(foreign), false);
   }
-  if (head.starts_with(kGzipMagic)) return "gzip";
+  if (head.starts_with(kGzipMagic)) return IsBgzfHead(head) ? "bgzf" : "gzip";
   if (StartsWithUtf16Mark(head)) return "utf16";
   return "text";
 }

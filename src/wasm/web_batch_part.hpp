@@ -42,7 +42,8 @@ std::string ResultsHeaderLine(const RecordScoring& scoring);
 
 // How the first bytes of an input are read: "text" (can be cut into parts), "utf16" (text,
 // read as one part), "gzip" (gzip or BGZF: the page decompresses it and hands over the text,
-// as one part). Throws TextFileError naming `name` for another compression.
+// as one part), "bgzf" (BGZF: gzip blocks the page decompresses one by one, as one part; it needs
+// at least 18 bytes to tell). Throws TextFileError naming `name` for another compression.
 std::string InputKind(std::string_view head, const std::string& name);
 
 class BatchPart {
