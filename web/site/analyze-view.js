@@ -92,7 +92,11 @@ export function setUpAnalyzeView(engine) {
   $('seqFile').addEventListener('change', (event) => {
     if (event.target.files[0]) takeFile(event.target.files[0]);
   });
-  $('seqInput').addEventListener('input', () => { dropped = null; $('seqInput').placeholder = ''; });
+  $('seqInput').addEventListener('input', () => {
+    dropped = null;
+    $('seqInput').placeholder = '';
+    $('seqFile').value = '';
+  });
   $('seqInput').addEventListener('dragover', (event) => event.preventDefault());
   $('seqInput').addEventListener('drop', (event) => {
     event.preventDefault();

@@ -115,13 +115,14 @@ try {
   const suites = (await import('./web-cases.mjs')).default;
   for (const [name, run] of suites) {
     current = name;
+    const before = failures;
     try {
       await run({ page, cli, fixture, records, check, checkEqual, waitForDownload, takeDownload,
                   dataDir, work, downloads, screenshotDir });
-      console.log(`ok   ${name}`);
     } catch (error) {
       check(false, error.stack || String(error));
     }
+    if (failures === before) console.log(`ok   ${name}`);
   }
 
   current = 'requests stay on the page origin';

@@ -214,10 +214,35 @@ export default [
           t.checkEqual(got.csv.toString('utf8'), expected.out, `${c.name}: CSV text`);
         }
       }
+      if (t.screenshotDir && c === cases[0]) {
+        await t.page.screenshot({ path: path.join(t.screenshotDir, 'web_batch.png'), fullPage: true });
+      }
     }
-    if (t.screenshotDir) {
-      await t.page.screenshot({ path: path.join(t.screenshotDir, 'web_batch.png'), fullPage: true });
+  }],
+
+  ['seeded goldens of the repository, byte for byte', async (t) => {
+    const data = path.join(path.dirname(new URL(import.meta.url).pathname), '..', '..', 'tests', 'data');
+    const batches = [
+      { golden: 'batch_tmb_mixed_mrs_seed7.csv', s: { mrs: true, seed: 7, workers: 1 } },
+      { golden: 'batch_tmb_mixed_mrs_seed2026_abla_w12_h-4.csv',
+        s: { mrs: true, seed: 2026, abundances: 'ABLA', w: 12, h: -4, workers: 1 } },
+      { golden: 'batch_headers.csv', input: 'batch_headers.fasta', s: { workers: 1 } },
+      { golden: 'batch_headers_uniprot.csv', input: 'batch_headers_uniprot.fasta',
+        s: { source: 'uniprot', workers: 1 } },
+    ];
+    for (const c of batches) {
+      const got = await scoreOnPage(t, path.join(data, c.input ?? 'batch_tmb_mixed.fasta'), c.s);
+      t.checkEqual(got.error ?? '', '', `${c.golden}: no error`);
+      if (got.csv) {
+        t.checkEqual(got.csv.toString('utf8'), fs.readFileSync(path.join(data, c.golden), 'utf8'),
+                     c.golden);
+      }
     }
+    const report = await analyzeOnPage(t.page, { file: path.join(data, 'single_p0a927.fasta') },
+                                       { seed: 9 });
+    t.checkEqual(report.report + '\n',
+                 fs.readFileSync(path.join(data, 'single_p0a927_seed9_report.txt'), 'utf8'),
+                 'single_p0a927_seed9_report.txt');
   }],
 
   ['batch: refused input and settings', async (t) => {
