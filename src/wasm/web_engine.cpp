@@ -86,8 +86,6 @@ val Cursor(int x, const std::string& sequence, int strandWindow) {
   return out;
 }
 
-std::string BatchFormError(const val& form);
-
 BatchForm FormOf(const val& form) {
   BatchForm input;
   input.strandWindow = Text(form, "strandWindow", "10");

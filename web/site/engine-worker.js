@@ -75,26 +75,20 @@ async function scoreGzip(job, file, index) {
 async function scoreBgzf(job, file, index) {
   let offset = 0;
   let pending = new Uint8Array(0);
+  const readMore = async () => {
+    const more = new Uint8Array(await file.slice(offset, offset + SLICE_BYTES).arrayBuffer());
+    offset += more.length;
+    const joined = new Uint8Array(pending.length + more.length);
+    joined.set(pending);
+    joined.set(more, pending.length);
+    pending = joined;
+  };
   const corrupt = () => new Error(`cannot read '${file.name}': corrupt or truncated gzip data`);
   while (offset < file.size || pending.length) {
-    if (pending.length < 18 && offset < file.size) {
-      const more = new Uint8Array(await file.slice(offset, offset + SLICE_BYTES).arrayBuffer());
-      offset += more.length;
-      const joined = new Uint8Array(pending.length + more.length);
-      joined.set(pending);
-      joined.set(more, pending.length);
-      pending = joined;
-    }
+    if (pending.length < 18 && offset < file.size) await readMore();
     if (pending.length < 18) throw corrupt();
     const blockSize = (pending[16] | (pending[17] << 8)) + 1;
-    while (pending.length < blockSize && offset < file.size) {
-      const more = new Uint8Array(await file.slice(offset, offset + SLICE_BYTES).arrayBuffer());
-      offset += more.length;
-      const joined = new Uint8Array(pending.length + more.length);
-      joined.set(pending);
-      joined.set(more, pending.length);
-      pending = joined;
-    }
+    while (pending.length < blockSize && offset < file.size) await readMore();
     if (pending.length < blockSize) throw corrupt();
     let text;
     try {
