@@ -83,8 +83,10 @@ std::vector<KernelCase> KernelCases() {
 
 // The machine's instruction sets as read from CPUID are Highway's own answer.
 TEST(SimdTargetTest, DetectionAgreesWithHighway) {
+#if !HWY_ARCH_WASM  // WebAssembly has one instruction set, and no Highway library to ask.
   const std::int64_t kKernelTargets = HWY_SSE4 | HWY_AVX2 | HWY_AVX3 | HWY_NEON;
   EXPECT_EQ(RunnableHighwayTargets() & kKernelTargets, hwy::SupportedTargets() & kKernelTargets);
+#endif
   const auto available = AvailableSimdTargets();
   ASSERT_FALSE(available.empty());
   EXPECT_EQ(available.back(), SimdTarget::Scalar);
