@@ -96,7 +96,7 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
         (void)Htslib().bgzf_close(bgzf_);
         bgzf_ = nullptr;
         fd_ = -1;
-        throw TextFileError(name_, "corrupt or truncated BGZF data (no end-of-file marker)", false);
+        throw TextFileError(name_, kBgzfTruncatedReason, false);
       }
       if (start > 0) SeekTo(path, start);
       if (threads > 1) (void)Htslib().bgzf_mt(bgzf_, threads, 64);

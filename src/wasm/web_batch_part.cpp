@@ -79,11 +79,15 @@ std::string ResultsHeaderLine(const RecordScoring& scoring) {
   return std::string(scoring.performMrs ? kResultsHeaderMrs : kResultsHeader) + "\r\n";
 }
 
-std::string InputKind(std::string_view head, const std::string& name) {
+std::string InputKind(std::string_view head, std::string_view tail, const std::string& name) {
   if (const char* foreign = ForeignFormatOf(head)) {
     throw TextFileError(name, ForeignFormatReason(foreign), false);
   }
-  if (head.starts_with(kGzipMagic)) return IsBgzfHead(head) ? "bgzf" : "gzip";
+  if (head.starts_with(kGzipMagic) && IsBgzfHead(head)) {
+    if (!tail.ends_with(kBgzfEndMarker)) throw TextFileError(name, kBgzfTruncatedReason, false);
+    return "bgzf";
+  }
+  if (head.starts_with(kGzipMagic)) return "gzip";
   if (StartsWithUtf16Mark(head)) return "utf16";
   return "text";
 }

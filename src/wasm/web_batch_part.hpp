@@ -43,8 +43,10 @@ std::string ResultsHeaderLine(const RecordScoring& scoring);
 // How the first bytes of an input are read: "text" (can be cut into parts), "utf16" (text,
 // read as one part), "gzip" (gzip or BGZF: the page decompresses it and hands over the text,
 // as one part), "bgzf" (BGZF: gzip blocks the page decompresses one by one, as one part; it needs
-// at least 18 bytes to tell). Throws TextFileError naming `name` for another compression.
-std::string InputKind(std::string_view head, const std::string& name);
+// at least 18 bytes to tell). `tail` is the input's last bytes (at least the 28 of BGZF's
+// end-of-file marker, or the whole input). Throws TextFileError naming `name` for another
+// compression, and for BGZF without its end-of-file marker (a file cut short).
+std::string InputKind(std::string_view head, std::string_view tail, const std::string& name);
 
 class BatchPart {
  public:

@@ -148,10 +148,10 @@ class PartJob {
   std::string error_;
 };
 
-val Kind(const val& head, const std::string& name) {
+val Kind(const val& head, const val& tail, const std::string& name) {
   val out = val::object();
   try {
-    out.set("kind", InputKind(Bytes(head), name));
+    out.set("kind", InputKind(Bytes(head), Bytes(tail), name));
   } catch (const std::exception& error) {
     out.set("error", std::string(error.what()));
   }

@@ -109,7 +109,8 @@ export function setUpBatchView(engine) {
       return;
     }
     const head = new Uint8Array(await file.slice(0, 18).arrayBuffer());
-    const kind = engine.inputKind(head, file.name);
+    const tail = new Uint8Array(await file.slice(Math.max(0, file.size - 28)).arrayBuffer());
+    const kind = engine.inputKind(head, tail, file.name);
     if (kind.error) {
       $('batchError').textContent = kind.error;
       return;

@@ -121,17 +121,11 @@ async function scorePart({ file, form, index, count, kind }) {
   }
 }
 
-async function inputKind({ head, name }) {
-  const engine = await enginePromise;
-  post({ type: 'kind', ...engine.inputKind(head, name) });
-}
-
 self.onmessage = async (event) => {
   const message = event.data;
   try {
     if (message.type === 'analyze') await analyze(message.form);
     else if (message.type === 'part') await scorePart(message);
-    else if (message.type === 'kind') await inputKind(message);
   } catch (error) {
     post({ type: 'error', index: message.index, message: error.message || String(error) });
   }

@@ -14,8 +14,12 @@ const [siteDir, draveth, dataDir] = process.argv.slice(2, 5).map((p) => p && pat
 const rest = process.argv.slice(5);
 const shotsAt = rest.indexOf('--screenshots');
 const screenshotDir = shotsAt >= 0 ? path.resolve(rest[shotsAt + 1]) : null;
+// --only TEXT: only the suites whose names contain TEXT (while working on one of them).
+const onlyAt = rest.indexOf('--only');
+const only = onlyAt >= 0 ? rest[onlyAt + 1] : '';
 if (!siteDir || !draveth || !dataDir) {
-  console.error('usage: node run-tests.mjs SITE_DIR DRAVETH DATA_DIR [--screenshots DIR]');
+  console.error('usage: node run-tests.mjs SITE_DIR DRAVETH DATA_DIR [--screenshots DIR] ' +
+                '[--only TEXT]');
   process.exit(2);
 }
 
@@ -114,6 +118,7 @@ try {
 
   const suites = (await import('./web-cases.mjs')).default;
   for (const [name, run] of suites) {
+    if (!name.includes(only)) continue;
     current = name;
     const before = failures;
     try {

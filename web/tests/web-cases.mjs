@@ -252,6 +252,8 @@ export default [
       { name: 'xz data', file: t.fixture('packed.xz', '\xFD7zXZ\0\0rest'), s: {} },
       { name: 'corrupt gzip', file: t.fixture('broken.gz', Buffer.concat([
         execFileSync('gzip', ['-c', beta]).subarray(0, 2000)])), s: {} },
+      { name: 'BGZF without its end-of-file marker', file: t.fixture('cut.fasta.bgz',
+        execFileSync('bgzip', ['-c', beta]).subarray(0, -28)), s: {} },
       { name: 'strand window', file: beta, s: { w: 21 } },
       { name: 'hairpin window', file: beta, s: { h: 8 } },
       { name: 'length limit', file: beta, s: { maxLength: 'abc' } },
