@@ -2,6 +2,7 @@
 import { drawAxes, drawGrid, drawAnalysis, compositeSvg, compositePng, COLOURS, PANE_WIDTH }
   from './plots.js';
 import { download } from './download.js';
+import { engineWorker } from './engine-module.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -66,7 +67,7 @@ export function setUpAnalyzeView(engine) {
     }
     clearOutputs();
     if (worker) worker.terminate();
-    worker = new Worker('engine-worker.js', { type: 'module' });
+    worker = engineWorker();
     $('btnAnalyze').disabled = true;
     $('analyzeError').textContent = 'Analysing\u2026';
     worker.onmessage = (event) => {

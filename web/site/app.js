@@ -1,6 +1,6 @@
 // The page: two views over one engine (the cursor readout runs here; analyses and batch
 // parts run in workers).
-import createEngine from './engine/draveth_engine.js';
+import { loadEngine } from './engine-module.js';
 import { setUpAnalyzeView } from './analyze-view.js';
 import { setUpBatchView } from './batch-view.js';
 
@@ -17,7 +17,7 @@ function selectView(name) {
 $('tabAnalyze').addEventListener('click', () => selectView('viewAnalyze'));
 $('tabBatch').addEventListener('click', () => selectView('viewBatch'));
 
-const engine = await createEngine();
+const engine = await loadEngine();
 setUpAnalyzeView(engine);
 setUpBatchView(engine);
 document.body.dataset.ready = 'true';

@@ -2,6 +2,7 @@
 // (a gzip file, or UTF-16 text, as one part). Rows come back per part and are kept as Blobs;
 // the CSV is the header line and the parts' rows in order.
 import { download } from './download.js';
+import { engineWorker } from './engine-module.js';
 
 const $ = (id) => document.getElementById(id);
 // Parts smaller than this are not worth a worker of their own.
@@ -11,6 +12,17 @@ export function setUpBatchView(engine) {
   let file = null;
   let run = null;
   let csv = null;
+  // Workers started before Score File (when a file is chosen) and kept after a run that
+  // ended well, so that a run does not wait for workers to start.
+  const idleWorkers = [];
+
+  function wantedWorkers() {
+    return Number.parseInt($('batchWorkers').value, 10);
+  }
+
+  function warmUp(count) {
+    while (idleWorkers.length < Math.min(count, 64)) idleWorkers.push(engineWorker());
+  }
 
   const cores = Math.max(1, Math.min(navigator.hardwareConcurrency || 1, 16));
   $('batchWorkers').value = String(cores);
@@ -28,6 +40,7 @@ export function setUpBatchView(engine) {
     file = chosen;
     $('batchStatus').textContent = `${file.name}: ${file.size} bytes`;
     $('batchError').textContent = '';
+    warmUp(wantedWorkers() || 1);
   }
   $('batchFile').addEventListener('change', (e) => e.target.files[0] && chooseFile(e.target.files[0]));
   const drop = $('batchDrop');
@@ -43,11 +56,12 @@ export function setUpBatchView(engine) {
     $('btnScore').disabled = false;
     $('btnCancel').disabled = true;
     run = null;
+    warmUp(wantedWorkers() || 1);
   }
 
   function finish(state) {
-    for (const w of state.workers) w.terminate();
     if (state.failure) {
+      for (const w of state.workers) w.terminate();
       $('batchError').textContent = state.failure;
       $('batchStatus').textContent = 'Nothing written.';
     } else {
@@ -61,6 +75,8 @@ export function setUpBatchView(engine) {
         `${records} genes analyzed in ${seconds} s (${state.workers.length} workers)`;
       $('btnSaveCsv').disabled = false;
       document.body.dataset.batchDone = String(records);
+      for (const w of state.workers) w.onmessage = null;
+      idleWorkers.push(...state.workers);
     }
     idle();
   }
@@ -98,7 +114,7 @@ export function setUpBatchView(engine) {
       return;
     }
     const settings = form();
-    const wanted = Number.parseInt($('batchWorkers').value, 10);
+    const wanted = wantedWorkers();
     if (!(wanted >= 1 && wanted <= 64)) {
       $('batchError').textContent = 'Workers: must be a whole number from 1 to 64';
       return;
@@ -126,7 +142,7 @@ export function setUpBatchView(engine) {
     $('btnCancel').disabled = false;
     $('batchProgress').value = 0;
     for (let index = 0; index < count; ++index) {
-      const worker = new Worker('engine-worker.js', { type: 'module' });
+      const worker = idleWorkers.pop() ?? engineWorker();
       state.workers.push(worker);
       state.rows.push([]);
       state.bytes.push(0);

@@ -1,10 +1,10 @@
 // A Web Worker around the WebAssembly engine: analyses one sequence, or scores one part of a
 // file, reading the file's bytes itself (a plain file by slices from where the engine asks,
 // a gzip file through the browser's DecompressionStream). It only moves bytes: every decision
-// is the engine's.
-import createEngine from './engine/draveth_engine.js';
+// is the engine's. The page's first message hands over the compiled engine module.
+import { engineFrom } from './engine-module.js';
 
-const enginePromise = createEngine();
+let enginePromise = null;
 const SLICE_BYTES = 1 << 20;
 
 function post(message) {
@@ -22,16 +22,26 @@ function flush(job, index) {
   if (rows || notes) post({ type: 'rows', index, rows, notes });
 }
 
-// A plain text: slices of the File from wherever the engine wants the next bytes.
+// A plain text: slices of the File from wherever the engine wants the next bytes. The slice
+// after the one being fed is already being read (the browser reads it meanwhile); it is
+// dropped when the engine asks for other bytes.
 async function scorePlain(job, file, index) {
   let start = null;
+  const read = (offset) => {
+    const bytes = file.slice(offset, offset + SLICE_BYTES).arrayBuffer();
+    bytes.catch(() => {});  // a slice read ahead and dropped fails silently; one fed throws
+    return { offset, bytes };
+  };
+  let ahead = null;
   while (!job.done()) {
     const offset = job.nextOffset();
     if (offset >= file.size) {
       if (!job.finish()) throw new Error(job.error());
       break;
     }
-    const bytes = new Uint8Array(await file.slice(offset, offset + SLICE_BYTES).arrayBuffer());
+    const current = ahead && ahead.offset === offset ? ahead : read(offset);
+    const bytes = new Uint8Array(await current.bytes);
+    ahead = offset + bytes.length < file.size ? read(offset + bytes.length) : null;
     if (!job.feed(bytes)) throw new Error(job.error());
     if (job.scoring()) {
       if (start === null) start = offset;
@@ -123,6 +133,10 @@ async function scorePart({ file, form, index, count, kind }) {
 
 self.onmessage = async (event) => {
   const message = event.data;
+  if (message.type === 'engine') {
+    enginePromise = engineFrom(message.module);
+    return;
+  }
   try {
     if (message.type === 'analyze') await analyze(message.form);
     else if (message.type === 'part') await scorePart(message);
