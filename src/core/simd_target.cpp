@@ -107,7 +107,9 @@ std::vector<SimdTarget> AvailableSimdTargets() {
   const std::int64_t runnable = MachineTargets() & HWY_TARGETS;
   std::vector<SimdTarget> targets;
   for (const TargetEntry& entry : kTargets) {
-    if (entry.target == SimdTarget::Scalar || (runnable & entry.bits) != 0) {
+    // The portable code is compiled wherever there is a choice; a one-target build has none
+    // and runs its one target whatever is asked.
+    if ((entry.target == SimdTarget::Scalar && kDispatches) || (runnable & entry.bits) != 0) {
       targets.push_back(entry.target);
     }
   }

@@ -22,7 +22,8 @@ enum class SimdTarget { Scalar, Sse4, Avx2, Avx512, Neon, Wasm };
 std::string_view SimdTargetName(SimdTarget target) noexcept;
 
 // The instruction sets both built into this program and run by this machine, best first.
-// Always ends with Scalar (Highway's portable code).
+// Ends with Scalar (Highway's portable code) where the program dispatches; a program built
+// for one target (a browser's WebAssembly) has that one only.
 std::vector<SimdTarget> AvailableSimdTargets();
 
 // A DRAVETH_SIMD value that names no instruction set, or one this machine cannot run.

@@ -14,45 +14,17 @@
 #include <cstdio>
 #include <string_view>
 
+#include "text/compressed_formats.hpp"
 #include "text/file_error.hpp"
 
 namespace draveth {
 
 namespace {
 
-// Compressed formats that htslib does not read, by their first bytes.
-struct ForeignFormat {
-  std::string_view magic;
-  const char* name;
-};
-constexpr std::array<ForeignFormat, 4> kForeignFormats = {{
-    {"BZh", "bzip2"},
-    {"\xFD"
-     "7zXZ",
-     "xz"},
-    {"\x28\xB5\x2F\xFD", "zstd"},
-    {"PK\x03\x04", "zip"},
-}};
-
-// The name of the other compression whose magic bytes `head` starts with, or null.
-const char* ForeignFormatOf(std::string_view head) {
-  for (const ForeignFormat& foreign : kForeignFormats) {
-    if (head.starts_with(foreign.magic)) return foreign.name;
-  }
-  return nullptr;
-}
-
-std::string ForeignFormatReason(const char* name) {
-  return std::string("not a text file: ") + name +
-         "-compressed data (only gzip and bgzip compression are read)";
-}
-
 // Why a part cannot start at text offset `start` of a plain or BGZF file.
 std::string OffsetReason(std::uint64_t start) {
   return "cannot read from text offset " + std::to_string(start) + " (past the end?)";
 }
-
-constexpr std::string_view kGzipMagic = "\x1F\x8B";
 
 }  // namespace
 
@@ -129,7 +101,7 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
         (void)bgzf_close(bgzf_);
         bgzf_ = nullptr;
         fd_ = -1;
-        throw TextFileError(name_, "corrupt or truncated BGZF data (no end-of-file marker)", false);
+        throw TextFileError(name_, kBgzfTruncatedReason, false);
       }
       if (start > 0) SeekTo(path, start);
       if (threads > 1) (void)bgzf_mt(bgzf_, threads, 64);

@@ -84,7 +84,13 @@ std::vector<KernelCase> KernelCases() {
 TEST(SimdTargetTest, ChoiceReachesTheDispatch) {
   const auto available = AvailableSimdTargets();
   ASSERT_FALSE(available.empty());
+#if defined(__wasm__)
+  EXPECT_EQ(available, std::vector<SimdTarget>{SimdTarget::Wasm});  // one target, no dispatch
+  const SimdTarget missing = SimdTarget::Avx2;
+#else
   EXPECT_EQ(available.back(), SimdTarget::Scalar);
+  const SimdTarget missing = SimdTarget::Wasm;
+#endif
   const SimdTarget best = ActiveSimdTarget();
   EXPECT_EQ(best, SimdTargetForChoice(nullptr));
   const ShuffleKernel kernel({10, 5, true});
@@ -100,7 +106,7 @@ TEST(SimdTargetTest, ChoiceReachesTheDispatch) {
   }
   EXPECT_EQ(ActiveSimdTarget(), best);
   EXPECT_THROW(SimdTargetForChoice("avx1024"), SimdChoiceError);
-  EXPECT_THROW(ScopedSimdTarget{SimdTarget::Wasm}, SimdChoiceError);
+  EXPECT_THROW(ScopedSimdTarget{missing}, SimdChoiceError);
 }
 
 // Every instruction set this machine runs gives, for every copy, the whole-numbered score of
