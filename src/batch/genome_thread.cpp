@@ -16,7 +16,7 @@
 #include "batch/records.hpp"
 #include "batch/result_rows.hpp"
 #include "batch/run_time.hpp"
-#include "text/results_file.hpp"
+#include "text/output_file.hpp"
 
 namespace draveth {
 
@@ -152,12 +152,12 @@ void TGenomeThread::Execute() {
   FStartClock = std::chrono::steady_clock::now();
   FLastShownDone = FStartClock;
   if (FOutputFileName.empty()) return;
-  std::unique_ptr<ResultsFile> results;
+  std::unique_ptr<OutputFile> results;
   try {
     const std::unique_ptr<RecordReader> reader = OpenInput();
     if (Terminated()) return;
     // A cancel also ends a wait for a reader of a pipe, or for room in it.
-    results = std::make_unique<ResultsFile>(FOutputFileName, [this] { return Terminated(); });
+    results = std::make_unique<OutputFile>(FOutputFileName, [this] { return Terminated(); });
     ReportStart();
     // Before the first record the bar starts empty, even when a compressed file has already
     // been read ahead (its stored bytes would show a bar that is full before any record).
@@ -213,7 +213,7 @@ std::unique_ptr<RecordReader> TGenomeThread::OpenInput() {
   return reader;
 }
 
-void TGenomeThread::ScoreAllRecords(RecordReader& reader, ResultsFile& results) {
+void TGenomeThread::ScoreAllRecords(RecordReader& reader, OutputFile& results) {
   const int threads = FThreadCount > 0 ? FThreadCount : tbb::info::default_concurrency();
   RecordScoring settings;
   settings.scoring = {FStrandWindowSize, FHairpinWindowSize, FUseCISA};

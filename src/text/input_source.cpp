@@ -14,7 +14,7 @@
 
 #include "text/file_error.hpp"
 #include "text/htslib_loader.hpp"
-#include "text/results_file.hpp"
+#include "text/output_file.hpp"
 
 namespace draveth {
 
