@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "batch/records.hpp"
-#include "core/whole_score.hpp"
+#include "batch/record_cleaning.hpp"
+#include "core/whole_numbered_score.hpp"
 #include "text/text_ops.hpp"
 
 namespace draveth {
@@ -13,16 +13,6 @@ namespace draveth {
 namespace {
 
 constexpr std::string_view kDefaultPair = "0.046 (0)";
-
-std::string DoubledQuotes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  for (char c : text) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out;
-}
 
 std::string NoteForShortRecord(std::uint64_t recordNumber, std::size_t length,
                                const ScoringSettings& scoring) {
@@ -77,7 +67,7 @@ std::string ScoreRecord(std::string_view sequence, const RecordScoring& settings
   if (length < kMinScoredLength || static_cast<std::int64_t>(length) > settings.maxLength) {
     return DefaultScorePart(length, settings.performMrs);
   }
-  const long double score = WholeBarrelScore(sequence, settings.scoring);
+  const long double score = WholeNumberedBarrelScore(sequence, settings.scoring);
   if (!settings.performMrs) {
     std::string part = WholeScorePair(score);
     part += ',';
@@ -88,18 +78,6 @@ std::string ScoreRecord(std::string_view sequence, const RecordScoring& settings
   options.seed = settings.mrsSeed;
   options.stream = recordNumber;
   return MrsScorePart(score, RunMrsTest(sequence, score, settings.scoring, options), length);
-}
-
-std::string CsvQuotedField(std::string_view field) {
-  if (field.size() < 2 || field.front() != '"' || field.back() != '"') return std::string(field);
-  const std::string_view inner = field.substr(1, field.size() - 2);
-  if (inner.find('"') == std::string_view::npos) return std::string(field);
-  return '"' + DoubledQuotes(inner) + '"';
-}
-
-std::string CsvPlainField(std::string_view field) {
-  if (field.find_first_of(",\"") == std::string_view::npos) return std::string(field);
-  return '"' + DoubledQuotes(field) + '"';
 }
 
 RecordOutOfMemoryError::RecordOutOfMemoryError(std::uint64_t recordNumber, std::size_t length)
@@ -115,11 +93,11 @@ void BuildRow(std::uint64_t recordNumber, std::string& record, const RecordScori
   note.clear();
   row += std::to_string(recordNumber);
   row += ',';
-  row += CsvPlainField(ExtractGI(header));
+  AppendCsvField(row, GiField(header));
   row += ',';
-  row += CsvQuotedField(ExtractOrganism(header, settings.headerStyle));
+  AppendCsvField(row, OrganismField(header, settings.headerStyle));
   row += ',';
-  row += CsvQuotedField(ExtractName(header, settings.headerStyle));
+  AppendCsvField(row, NameField(header, settings.headerStyle));
   row += ',';
   try {
     row += ScoreRecord(record, settings, recordNumber);

@@ -1,6 +1,9 @@
 #include "text/input_source.hpp"
 
 #include <fcntl.h>
+#include <htslib/bgzf.h>
+#include <htslib/hfile.h>
+#include <htslib/hts_log.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,7 +16,6 @@
 #include <string_view>
 
 #include "text/file_error.hpp"
-#include "text/htslib_loader.hpp"
 #include "text/output_file.hpp"
 
 namespace draveth {
@@ -88,32 +90,35 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
   if (!size_ && cancelled) StartRelay(fd_, std::move(cancelled));
   if (size_ && OpenPlainFile(start)) return;
 
-  hFILE* file = Htslib().hdopen(fd_, "r");
+  // htslib reports its errors on standard error by itself; ours name the file instead.
+  static const bool htslibQuiet = (hts_set_log_level(HTS_LOG_OFF), true);
+  (void)htslibQuiet;
+  hFILE* file = hdopen(fd_, "r");
   if (file == nullptr) Refuse(SystemReason(errno));
   std::array<char, 8> head{};
-  const ssize_t peeked = Htslib().hpeek(file, head.data(), head.size());
+  const ssize_t peeked = hpeek(file, head.data(), head.size());
   if (peeked < 0) {
     const int error = errno;
-    Htslib().hclose_abruptly(file);
+    hclose_abruptly(file);
     fd_ = -1;
     StopRelay();
     throw TextFileError(name_, SystemReason(error), false);
   }
   const std::string_view first(head.data(), static_cast<std::size_t>(peeked));
   if (const char* foreign = ForeignFormatOf(first)) {
-    Htslib().hclose_abruptly(file);
+    hclose_abruptly(file);
     fd_ = -1;
     StopRelay();
     throw TextFileError(name_, ForeignFormatReason(foreign), false);
   }
-  bgzf_ = Htslib().bgzf_hopen(file, "r");
+  bgzf_ = bgzf_hopen(file, "r");
   if (bgzf_ == nullptr) {
-    Htslib().hclose_abruptly(file);
+    hclose_abruptly(file);
     fd_ = -1;
     StopRelay();
     throw TextFileError(name_, "not a readable gzip stream", false);
   }
-  switch (Htslib().bgzf_compression(bgzf_)) {
+  switch (bgzf_compression(bgzf_)) {
     case 1:  // no_compression = 0, gzip = 1, bgzf = 2
       format_ = InputFormat::kGzip;
       if (start > 0) SeekTo(path, start);
@@ -122,14 +127,14 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
       format_ = InputFormat::kBgzf;
       // Every BGZF file ends with an empty marker block; a file cut at a block boundary
       // would otherwise read as complete.
-      if (size_ && Htslib().bgzf_check_EOF(bgzf_) == 0) {
-        (void)Htslib().bgzf_close(bgzf_);
+      if (size_ && bgzf_check_EOF(bgzf_) == 0) {
+        (void)bgzf_close(bgzf_);
         bgzf_ = nullptr;
         fd_ = -1;
         throw TextFileError(name_, "corrupt or truncated BGZF data (no end-of-file marker)", false);
       }
       if (start > 0) SeekTo(path, start);
-      if (threads > 1) (void)Htslib().bgzf_mt(bgzf_, threads, 64);
+      if (threads > 1) (void)bgzf_mt(bgzf_, threads, 64);
       break;
     default:
       format_ = InputFormat::kPlain;
@@ -159,7 +164,7 @@ bool InputSource::OpenPlainFile(std::uint64_t start) {
 
 void InputSource::SeekTo(const std::string& path, std::uint64_t start) {
   auto fail = [this](const std::string& reason) {
-    (void)Htslib().bgzf_close(bgzf_);
+    (void)bgzf_close(bgzf_);
     bgzf_ = nullptr;
     fd_ = -1;
     StopRelay();
@@ -169,17 +174,17 @@ void InputSource::SeekTo(const std::string& path, std::uint64_t start) {
   if (format_ == InputFormat::kGzip) {
     fail("gzip data cannot be read from an offset; recompress it with bgzip");
   }
-  if (format_ == InputFormat::kBgzf && Htslib().bgzf_index_load(bgzf_, path.c_str(), ".gzi") != 0) {
+  if (format_ == InputFormat::kBgzf && bgzf_index_load(bgzf_, path.c_str(), ".gzi") != 0) {
     fail("no readable BGZF index " + path + ".gzi (draveth index makes it)");
   }
-  if (Htslib().bgzf_useek(bgzf_, static_cast<off_t>(start), SEEK_SET) != 0) {
+  if (bgzf_useek(bgzf_, static_cast<off_t>(start), SEEK_SET) != 0) {
     fail(OffsetReason(start));
   }
   if (format_ == InputFormat::kPlain) storedRead_.store(start, std::memory_order_relaxed);
 }
 
 void InputSource::RecordBgzfIndex() {
-  if (format_ != InputFormat::kBgzf || Htslib().bgzf_index_build_init(bgzf_) != 0) {
+  if (format_ != InputFormat::kBgzf || bgzf_index_build_init(bgzf_) != 0) {
     throw TextFileError(name_, "cannot index the BGZF blocks", false);
   }
 }
@@ -200,7 +205,7 @@ std::string InputSource::BgzfIndexBytes() {
       (void)::unlink(name.c_str());
     }
   } removed{fd, temporary};
-  if (Htslib().bgzf_index_dump(bgzf_, temporary.c_str(), nullptr) != 0) {
+  if (bgzf_index_dump(bgzf_, temporary.c_str(), nullptr) != 0) {
     throw TextFileError(
         name_, "cannot index the BGZF blocks: " + SystemReason(errno != 0 ? errno : EIO), false);
   }
@@ -219,7 +224,7 @@ std::string InputSource::BgzfIndexBytes() {
 
 InputSource::~InputSource() {
   if (bgzf_ != nullptr) {
-    (void)Htslib().bgzf_close(bgzf_);  // closes the descriptor too
+    (void)bgzf_close(bgzf_);  // closes the descriptor too
   } else if (fd_ >= 0) {
     ::close(fd_);
   }
@@ -292,7 +297,7 @@ std::size_t InputSource::ReadPlainFile(char* buffer, std::size_t capacity) {
 
 std::size_t InputSource::Read(char* buffer, std::size_t capacity) {
   if (bgzf_ == nullptr) return ReadPlainFile(buffer, capacity);
-  const ssize_t n = Htslib().bgzf_read(bgzf_, buffer, capacity);
+  const ssize_t n = bgzf_read(bgzf_, buffer, capacity);
   if (n == 0 && relayError_.load() != 0) {
     throw TextFileError(name_, SystemReason(relayError_.load()), false);
   }

@@ -2,6 +2,8 @@
 // count, the parts' records joined are the whole input's records, numbered alike.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -10,8 +12,8 @@
 #include "batch/input_index.hpp"
 #include "batch/part_plan.hpp"
 #include "batch/record_reader.hpp"
+#include "batch/record_split.hpp"
 #include "batch/record_starts.hpp"
-#include "batch/records.hpp"
 #include "support/compressed_files.hpp"
 #include "support/temp_folder.hpp"
 #include "text/text_file.hpp"
@@ -177,6 +179,16 @@ TEST(InputIndex, IsRefusedOnceTheInputChanges) {
   EXPECT_TRUE(LoadInputIndex(path).has_value());
   // Appended records change the size.
   std::ofstream(path, std::ios::app) << ">c\nKL\n";
+  EXPECT_THROW((void)LoadInputIndex(path), RefusedInputError);
+  // An edit past the checked head that keeps the size shows only in the modification time.
+  std::string big = ">a\n" + std::string(std::size_t{70} << 10, 'A') + "\n>b\nGT\n";
+  WriteFile(path, big);
+  (void)BuildInputIndex(path, 4);
+  ASSERT_TRUE(LoadInputIndex(path).has_value());
+  const auto indexed = std::filesystem::last_write_time(path);
+  big[big.size() - 3] = 'K';
+  WriteFile(path, big);
+  std::filesystem::last_write_time(path, indexed + std::chrono::seconds(2));
   EXPECT_THROW((void)LoadInputIndex(path), RefusedInputError);
   // A damaged side file is an error of its own, naming it.
   WriteFile(IndexPathFor(path), "draveth-index 1\ninput 1 2\n");

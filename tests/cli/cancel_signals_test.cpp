@@ -2,8 +2,9 @@
 // state where they wait: for input that does not come, for a reader of a pipe, for room in a full
 // pipe, and inside the randomized test of one long record. Each case starts the real program, waits
 // until it has its signal handlers (and the state is set up), signals it and expects the
-// shell's exit code (128 + the signal) with nothing written. The waits have a generous limit
-// only so that a program that ignores the signal fails the test instead of hanging it.
+// shell's exit code (128 + the signal) with nothing written. Each case has its own short time
+// limits, so that a program that ignores a signal fails that case, named, within seconds
+// instead of hanging the test run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -17,8 +18,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 
+#include "support/child_deadline.hpp"
 #include "support/example_sequences.hpp"
 #include "support/run_program.hpp"
 #include "support/temp_folder.hpp"
@@ -26,26 +27,17 @@
 namespace {
 
 namespace fs = std::filesystem;
+using draveth::test_files::DeadlineIn;
 using draveth::test_files::DravethCall;
 using draveth::test_files::DravethProcess;
 using draveth::test_files::Example100;
+using draveth::test_files::kCancelLimit;
+using draveth::test_files::kSetUpLimit;
+using draveth::test_files::PollUntil;
 using draveth::test_files::ProgramRun;
 using draveth::test_files::ReadBytes;
 using draveth::test_files::ShellWords;
 using draveth::test_files::TempFolder;
-
-constexpr auto kPatience = std::chrono::seconds(60);
-
-// Waits (up to kPatience) until `ready` holds; false when it never did or the program ended.
-bool WaitFor(DravethProcess& program, const std::function<bool()>& ready) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ready()) return true;
-    if (!program.Running()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
 
 // True once the process catches SIGINT and SIGTERM (its handlers are in place).
 bool CatchesCancelSignals(pid_t pid) {
@@ -68,16 +60,6 @@ bool HoldsOpen(pid_t pid, const fs::path& path) {
     if (fs::read_symlink(entry.path(), ignored) == path) return true;
   }
   return false;
-}
-
-// True once the program has ended (waiting up to kPatience).
-bool Ends(DravethProcess& program) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (program.Running()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 // Bytes waiting in a pipe.
@@ -185,29 +167,45 @@ TEST_P(CancelSignals, EndWithTheShellsCodeAndWriteNothing) {
     args.replace(at, 3, "'" + output.string() + "'");
   }
   call.args = ShellWords(args);
+  // A program still running when a wait fails is killed as `program` goes.
   DravethProcess program(call);
+  const auto setUp = DeadlineIn(kSetUpLimit);
+  // Waits until `ready` holds; false when the program ended first or the set-up time ran out.
+  const auto waitFor = [&](const std::function<bool()>& ready) {
+    return PollUntil(setUp, [&] { return ready() || !program.Running(); }) && program.Running();
+  };
 
-  ASSERT_TRUE(WaitFor(program, [&] { return CatchesCancelSignals(program.pid()); }))
+  ASSERT_TRUE(waitFor([&] { return CatchesCancelSignals(program.pid()); }))
+      << c.name << ": no handlers for SIGINT and SIGTERM\n"
       << program.ErrorSoFar();
   switch (c.state) {
     case State::kInputPipeWithoutWriter:
-      ASSERT_TRUE(WaitFor(program, [&] { return HoldsOpen(program.pid(), fifo); }));
+      ASSERT_TRUE(waitFor([&] { return HoldsOpen(program.pid(), fifo); }))
+          << c.name << ": the input pipe was never opened\n"
+          << program.ErrorSoFar();
       break;
     case State::kOutputPipeFull:
     case State::kPartToOutputPipeFull:
       // Full: the writes of the program now wait for room.
-      ASSERT_TRUE(WaitFor(program, [&] { return Waiting(held) >= 60000; })) << program.ErrorSoFar();
+      ASSERT_TRUE(waitFor([&] { return Waiting(held) >= 60000; }))
+          << c.name << ": the output pipe never filled\n"
+          << program.ErrorSoFar();
       break;
     case State::kLongRecordShuffles:
-      ASSERT_TRUE(WaitFor(program, [&] {
+      ASSERT_TRUE(waitFor([&] {
         return program.ErrorSoFar().find("0 of 1 Analyzed") != std::string::npos;
-      })) << program.ErrorSoFar();
+      })) << c.name
+          << ": the record was never read\n"
+          << program.ErrorSoFar();
       break;
     default:
       break;
   }
   program.Signal(c.signal);
-  ASSERT_TRUE(Ends(program)) << "still running after the signal";
+  ASSERT_TRUE(PollUntil(DeadlineIn(kCancelLimit), [&] { return !program.Running(); }))
+      << c.name << ": still running " << kCancelLimit.count() << " s after signal " << c.signal
+      << "\n"
+      << program.ErrorSoFar();
   const ProgramRun run = program.Wait();
   if (held >= 0) ::close(held);
   EXPECT_EQ(run.exitCode, 128 + c.signal) << run.err;

@@ -12,9 +12,9 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/child_deadline.hpp"
 #include "support/compressed_files.hpp"
 #include "support/example_sequences.hpp"
 #include "support/run_program.hpp"
@@ -25,11 +25,17 @@ namespace {
 using draveth::test_files::Example100;
 
 namespace fs = std::filesystem;
+using draveth::test_files::DeadlineIn;
 using draveth::test_files::DravethCall;
 using draveth::test_files::DravethProcess;
+using draveth::test_files::kCancelLimit;
+using draveth::test_files::kSetUpLimit;
+using draveth::test_files::PollUntil;
 using draveth::test_files::ProgramRun;
 using draveth::test_files::Quote;
+using draveth::test_files::ReadableBy;
 using draveth::test_files::ReadBytes;
+using draveth::test_files::ReapBy;
 using draveth::test_files::RunDraveth;
 using draveth::test_files::ShellWords;
 using draveth::test_files::TempFolder;
@@ -321,14 +327,17 @@ TEST_F(CliBatchTest, InterruptCancelsAndWritesNothing) {
   DravethCall call;
   call.args = {"batch", "--mrs", "--threads", "1", "-o", "results.csv", "long.fasta"};
   call.folder = dir_;
-  DravethProcess job(call);
+  DravethProcess job(call);  // killed as it goes when a wait fails
   // Wait until the job has started (its first log line), then interrupt it.
-  const std::string started = "0 of " + std::to_string(kLongRecords) + " Analyzed";
-  while (job.ErrorSoFar().find(started) == std::string::npos) {
-    ASSERT_TRUE(job.Running()) << "ended before the interrupt: " << job.ErrorSoFar();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  const std::string firstLine = "0 of " + std::to_string(kLongRecords) + " Analyzed";
+  const bool started = PollUntil(DeadlineIn(kSetUpLimit), [&] {
+    return job.ErrorSoFar().find(firstLine) != std::string::npos || !job.Running();
+  });
+  ASSERT_TRUE(started && job.Running())
+      << "not started, or ended before the interrupt: " << job.ErrorSoFar();
   job.Signal(SIGINT);
+  ASSERT_TRUE(PollUntil(DeadlineIn(kCancelLimit), [&] { return !job.Running(); }))
+      << "still running " << kCancelLimit.count() << " s after SIGINT";
   const RunResult r = job.Wait();
   EXPECT_EQ(r.exitCode, 130);
   EXPECT_FALSE(fs::exists(dir_ / "results.csv"));
@@ -473,18 +482,26 @@ TEST_F(CliBatchTest, InterruptAfterRowsWentIntoAPipeSaysHowMany) {
   std::string received;
   char buffer[4096];
   bool interrupted = false;
+  auto deadline = DeadlineIn(kSetUpLimit);
+  bool timedOut = false;
   for (;;) {
+    if (!ReadableBy(fds[0], deadline)) {
+      timedOut = true;
+      break;
+    }
     const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
     if (n <= 0) break;
     received.append(buffer, static_cast<std::size_t>(n));
     if (!interrupted && std::count(received.begin(), received.end(), '\n') >= 3) {
       ::kill(child, SIGINT);
       interrupted = true;
+      deadline = DeadlineIn(kCancelLimit);
     }
   }
   ::close(fds[0]);
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(ReapBy(child, timedOut ? DeadlineIn({}) : deadline, status))
+      << (interrupted ? "still running after SIGINT" : "no rows in time") << ": " << ReadBytes(err);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 130);
   const auto rows = std::count(received.begin(), received.end(), '\n') - 1;
@@ -555,15 +572,21 @@ TEST_F(CliBatchTest, InterruptWhileWaitingForInputCancels) {
   const std::string start = ">a\n" + Example100() + "\n>b\n";
   ASSERT_EQ(::write(writer, start.data(), start.size()), static_cast<ssize_t>(start.size()));
   // The job has started and now waits for the rest of the input, which never comes.
-  while (ReadBytes(err).find("Analysis started") == std::string::npos) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "ended before the interrupt";
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  int status = 0;
+  bool ended = false;
+  const bool started = PollUntil(DeadlineIn(kSetUpLimit), [&] {
+    ended = ::waitpid(child, &status, WNOHANG) == child;
+    return ended || ReadBytes(err).find("Analysis started") != std::string::npos;
+  });
+  if (!started || ended) {
+    if (!ended) ReapBy(child, DeadlineIn({}), status);
+    ::close(writer);
+    FAIL() << (ended ? "ended before the interrupt: " : "not started: ") << ReadBytes(err);
   }
   ::kill(child, SIGINT);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);  // with the pipe still open
+  ended = ReapBy(child, DeadlineIn(kCancelLimit), status);  // with the pipe still open
   ::close(writer);
+  ASSERT_TRUE(ended) << "still waiting for input " << kCancelLimit.count() << " s after SIGINT";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_FALSE(fs::exists(dir_ / "results.csv"));

@@ -42,6 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HelixCase{"NeverNegative", Octanol(100, {}), 0},
                       HelixCase{"ShortHydrophobicBlock", Octanol(100, {{40, 48}}), 0},
                       HelixCase{"OneBlock", Octanol(100, {{30, 60}}), 1},
+                      // Its lowest minimum comes at step 39; the count falls 17 steps
+                      // later, at the last step whose minimum is still negative.
+                      HelixCase{"BlockCountedAtItsLastNegativeStep", Octanol(100, {{40, 56}}), 1},
                       // The first block's minimum is re-marked right after its count; the second
                       // block is then counted at its onset and again at its own lowest minimum.
                       HelixCase{"TwoBlocks", Octanol(200, {{30, 60}, {130, 160}}), 3},

@@ -14,7 +14,9 @@ namespace {
 
 // Texts glued from the pieces that make accessions, phrases and the joins between them.
 std::string RandomPieces(std::mt19937& rng, bool upperOnly) {
-  static constexpr std::array<std::string_view, 26> kPieces = {"C_",
+  // Besides whole phrases, their splits: a removal may join any head of a phrase left
+  // before it to the rest that follows it, from the first letter alone to all but the last.
+  static constexpr std::array<std::string_view, 33> kPieces = {"C_",
                                                                "NC_",
                                                                "AC_",
                                                                "N",
@@ -39,7 +41,14 @@ std::string RandomPieces(std::mt19937& rng, bool upperOnly) {
                                                                "UENCE",
                                                                "COMPLETE ",
                                                                "GENOME",
-                                                               "complete seq"};
+                                                               "complete seq",
+                                                               "OMPLETE SEQUENCE",
+                                                               "OMPLETE GENOME",
+                                                               "omplete sequence",
+                                                               "c",
+                                                               "COMPLETE SEQUENC",
+                                                               "E",
+                                                               "complete genom"};
   std::uniform_int_distribution<std::size_t> count(0, 14);
   std::uniform_int_distribution<std::size_t> pick(0, kPieces.size() - 1);
   std::string text;
@@ -87,6 +96,12 @@ TEST(AccessionTitles, JoinsFormedByRemovals) {
        "NNC_COMPLETE SEQUENCEC_COMPLETE SEQUENCEMKV", "MKV"},
       {"ACACNC_COMPLETE SEQUENCE_COMPLETE SEQUENCE_COMPLETE SEQUENCEK",
        "ACAC_COMPLETE SEQUENCE_COMPLETE SEQUENCEK", "K"},
+      // The removal keeps only the "C" of a phrase that then comes first.
+      {"CNC_1 COMPLETE SEQUENCEOMPLETE SEQUENCE NC_2 COMPLETE SEQUENCE",
+       "COMPLETE SEQUENCE NC_2 COMPLETE SEQUENCE", "COMPLETE SEQUENCE NC_2 COMPLETE SEQUENCE"},
+      // ... or all of it but its last letter.
+      {"COMPLETE SEQUENCNC_1 COMPLETE SEQUENCEE NC_2 COMPLETE SEQUENCE",
+       "COMPLETE SEQUENCE NC_2 COMPLETE SEQUENCE", "COMPLETE SEQUENCE NC_2 COMPLETE SEQUENCE"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RemoveRecordAccessionTitles(c.text), c.record) << c.text;

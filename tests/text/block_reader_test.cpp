@@ -140,6 +140,27 @@ TEST_F(BlockReaderTest, CorruptTruncatedAndForeignCompressedFilesAreRefused) {
           "': not a text file: xz-compressed data (only gzip and bgzip compression are read)");
 }
 
+// A part of an input may start anywhere up to the end of the text, the end included (it then
+// reads nothing); a start beyond the end is refused.
+TEST_F(BlockReaderTest, PlainTextStartsUpToItsEndAndNotBeyond) {
+  const std::string text = ">a\nACGT\n>b\nKL\n";
+  const std::string path = (dir_ / "plain.fasta").string();
+  WritePlain(path, text);
+  for (const std::size_t start : {std::size_t{3}, text.size() - 1, text.size()}) {
+    BlockReader reader(path, 0, {}, start);
+    EXPECT_EQ(ReadBlocks(reader), text.substr(start)) << "from " << start;
+  }
+  try {
+    BlockReader reader(path, 0, {}, text.size() + 1);
+    ReadBlocks(reader);
+    ADD_FAILURE() << "a start past the end was read";
+  } catch (const TextFileError& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot read '" + path +
+                                             "': cannot read from text offset " +
+                                             std::to_string(text.size() + 1) + " (past the end?)");
+  }
+}
+
 TEST_F(BlockReaderTest, MissingFileAndFolderAreRefusedWithTheSystemsReason) {
   EXPECT_EQ(ReadError(dir_ / "missing"),
             "cannot read '" + (dir_ / "missing").string() + "': No such file or directory");

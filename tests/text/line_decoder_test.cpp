@@ -35,6 +35,66 @@ TEST(LineDecoder, EachLineIsUtf8WhenValidAndWindows1252Otherwise) {
   EXPECT_EQ(Decode("\xEF\xBB\xBF\xC3\xA9\n\xE9"), (Lines{"\xC3\xA9", "\xC3\xA9"}));
 }
 
+// Only well-formed UTF-8 counts as UTF-8: surrogates, overlong forms, code points above
+// U+10FFFF and cut sequences make the line Windows-1252, so that no invalid byte reaches a
+// results file.
+TEST(LineDecoder, Utf8ValidityByTheStandardsRules) {
+  struct Case {
+    std::string_view bytes;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"plain ASCII", true},
+      {"\xC2\x80", true},                   // U+0080, the lowest two-byte form
+      {"\xDF\xBF", true},                   // U+07FF
+      {"\xE0\xA0\x80", true},               // U+0800, the lowest three-byte form
+      {"\xED\x9F\xBF", true},               // U+D7FF, just below the surrogates
+      {"\xEE\x80\x80", true},               // U+E000, just above them
+      {"\xEF\xBF\xBF", true},               // U+FFFF
+      {"\xF0\x90\x80\x80", true},           // U+10000, the lowest four-byte form
+      {"\xF4\x8F\xBF\xBF", true},           // U+10FFFF, the highest code point
+      {"\xED\xA0\x80", false},              // U+D800, a high surrogate
+      {"\xED\xBF\xBF", false},              // U+DFFF, a low surrogate
+      {"\xED\xA0\xBD\xED\xB8\x80", false},  // a surrogate pair encoded one by one (CESU-8)
+      {"\xC0\x80", false},                  // overlong NUL
+      {"\xC1\xBF", false},                  // overlong U+007F
+      {"\xE0\x9F\xBF", false},              // overlong U+07FF
+      {"\xF0\x8F\xBF\xBF", false},          // overlong U+FFFF
+      {"\xF4\x90\x80\x80", false},          // U+110000
+      {"\xF5\x80\x80\x80", false},          // a lead byte only code points above U+10FFFF have
+      {"\xF8\x88\x80\x80\x80", false},      // a five-byte form
+      {"\x80", false},                      // a continuation byte without a lead byte
+      {"\xFE\xFF", false},
+      {"a\xC3", false},  // sequences cut by the end of the text
+      {"a\xE2\x82", false},
+      {"a\xF0\x9F\x98", false},
+      {"\xC3\x41", false},  // a lead byte and then "A" instead of a continuation byte
+      {"\xE2\x82\x41", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
+    // A header line holding them is kept as it is, or read as Windows-1252.
+    std::string windows1252 = ">";
+    AppendCp1252AsUtf8(windows1252, c.bytes);
+    EXPECT_EQ(Decode(">" + std::string(c.bytes) + "\n"),
+              (Lines{c.valid ? ">" + std::string(c.bytes) : windows1252}))
+        << testing::PrintToString(std::string(c.bytes));
+  }
+  // A surrogate's bytes read as Windows-1252: i with acute, no-break space, euro sign.
+  EXPECT_EQ(Decode(">\xED\xA0\x80\n"), (Lines{">\xC3\xAD\xC2\xA0\xE2\x82\xAC"}));
+}
+
+// Windows-1252 bytes 0x80..0x9F are mostly letters and signs outside Latin-1; the five it
+// leaves undefined keep their own code points. From 0xA0 on it is Latin-1.
+TEST(LineDecoder, Windows1252HighBytesBecomeTheirCharacters) {
+  std::string bytes;
+  for (int c = 0x80; c <= 0xA0; ++c) bytes += static_cast<char>(c);
+  bytes += "\xFF";
+  const std::u8string expected =
+      u8"€\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008DŽ\u008F\u0090‘’“”•–—˜™š›œ\u009DžŸ\u00A0ÿ";
+  EXPECT_EQ(Decode(bytes), (Lines{std::string(expected.begin(), expected.end())}));
+}
+
 // Every way of cutting the bytes into blocks gives the lines of the whole.
 TEST(LineDecoder, BlockBoundariesChangeNothing) {
   const std::vector<std::string> inputs = {
