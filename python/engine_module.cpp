@@ -27,9 +27,11 @@
 #include "python/row_fields.hpp"
 #include "single/analysis_settings.hpp"
 #include "single/p_value.hpp"
+#include "single/plot_file_type.hpp"
 #include "single/sequence_analysis.hpp"
 #include "single/sequence_input.hpp"
 #include "text/file_error.hpp"
+#include "text/output_file.hpp"
 
 namespace py = pybind11;
 
@@ -403,6 +405,29 @@ PYBIND11_MODULE(_engine, m) {
     }
   });
   (void)settingsError;
+
+  m.def(
+      "_plot_format",
+      [](const std::string& path) -> py::object {
+        const auto type = draveth::plots::PlotFileTypeOf(path);
+        if (!type) return py::none();
+        return py::str(*type == draveth::plots::PlotFileType::kPng ? "png" : "bmp");
+      },
+      py::arg("path"),
+      "\"png\" or \"bmp\" by the name's ending, as --plot decides; None otherwise.");
+  m.def(
+      "_write_file",
+      [](const std::string& path, const py::bytes& data) {
+        const std::string bytes = data;
+        const py::gil_scoped_release release;
+        // The rules of every file the command writes: a private temporary put in place once
+        // complete, links, owner and mode kept, devices and streams written in place.
+        OutputFile file(path);
+        file.Write(bytes);
+        file.Commit();
+      },
+      py::arg("path"), py::arg("data"),
+      "Writes `data` to `path` as the command writes its files (OSError naming the file).");
 
   py::class_<Score>(m, "Score", "The barrel score of one sequence, as a batch row gives it.")
       .def_readonly("probability", &Score::probability, "Barrel probability, three decimals")

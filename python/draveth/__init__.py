@@ -140,14 +140,19 @@ class Analysis:
         is complete. Raises OSError when the picture could not be written.
         """
         target = os.fspath(path)
+        picture_format = _engine._plot_format(target)
+        if picture_format is None:
+            raise ValueError(f"the picture's name must end in .bmp or .png: {target}")
         program = _plot_program()
         done = subprocess.run(
             [program, "--strand-window", str(self.strand_window), "--hairpin-window",
-             str(self.hairpin_window), "--abundances", self.abundances, "--", target],
+             str(self.hairpin_window), "--abundances", self.abundances, "--format",
+             picture_format],
             input=self.sequence.encode(), capture_output=True, check=False)
-        if done.returncode != 0:
+        if done.returncode != 0 or not done.stdout:
             message = done.stderr.decode(errors="replace").strip()
-            raise OSError(message or f"{program} could not write '{target}'")
+            raise OSError(message or f"{program} could not draw the picture for '{target}'")
+        _engine._write_file(target, done.stdout)
 
     def __repr__(self) -> str:
         return f"<draveth.Analysis of {self.length} residues: {self.report[0]}>"

@@ -294,6 +294,9 @@ class UnwritableOutput : public GenomeThreadTest,
 TEST_P(UnwritableOutput, IsReportedWithoutSummary) {
   std::string target = GetParam().target;
   if (target.starts_with("<dir>")) target = (dir_ / target.substr(6)).string();
+  // The full device through a link of the test's own: a fault that renamed over the target
+  // would replace the link, never the device.
+  fs::create_symlink("/dev/full", dir_ / "full");
   auto worker = Job({Example100()}, target);
   Run(*worker);
   ASSERT_FALSE(ops_.events.empty());
@@ -308,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
     Targets, UnwritableOutput,
     ::testing::Values(WriteFailureCase{"MissingFolder", "<dir>/no/such/folder/out.csv",
                                        "No such file or directory"},
-                      WriteFailureCase{"FullDevice", "/dev/full", "No space left on device"},
+                      WriteFailureCase{"FullDevice", "<dir>/full", "No space left on device"},
                       WriteFailureCase{"Folder", "<dir>/", "Is a directory"}),
     [](const auto& info) { return info.param.name; });
 

@@ -193,6 +193,8 @@ class AnalyzeFailures : public AnalyzeCommand, public ::testing::WithParamInterf
 TEST_P(AnalyzeFailures, ExitWithAMessageAndNoReport) {
   const FailureCase& c = GetParam();
   Write("FILE", c.fileText);
+  // The full device through a link of the test's own (never the device's own name).
+  std::filesystem::create_symlink("/dev/full", Path("full"));
   const RunResult run = Analyze(c.args);
   EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
   EXPECT_NE(run.err.find(c.errorPart), std::string::npos) << run.err;
@@ -231,8 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "'FILE': " + kUnreadable},
         FailureCase{"TooShortShowsLength", "FILE", std::string(59, 'A') + "\n", 1,
                     "Sequence Length: 59"},
-        FailureCase{"ListOnFullDevice", "--strand-list /dev/full FILE", k61, 1,
-                    "cannot write '/dev/full'"}),
+        FailureCase{"ListOnFullDevice", "--strand-list full FILE", k61, 1, "cannot write 'full'"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // The command itself links no Qt library: only draveth-plot does, which `--plot` starts.

@@ -295,7 +295,11 @@ TEST_P(UnwritableOutput, ExitsWithOneAndNamesTheFile) {
   const UnwritableCase& c = GetParam();
   const std::string input = Quote((kData / "batch_tmb_mixed.fasta").string());
   const std::string args = (c.output.empty() ? "" : "-o " + c.output + " ") + input;
-  const RunResult r = Run("-q " + args, "/dev/null", c.stdoutTarget);
+  // The full device through a link of the test's own (a fault that renamed over the output
+  // would replace the link, never the device).
+  std::filesystem::create_symlink("/dev/full", dir_ / "full");
+  const std::string stdoutTarget = c.stdoutTarget.empty() ? "" : (dir_ / c.stdoutTarget).string();
+  const RunResult r = Run("-q " + args, "/dev/null", stdoutTarget);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "draveth batch: " + c.message + "\n");
 }
@@ -304,9 +308,9 @@ INSTANTIATE_TEST_SUITE_P(
     Targets, UnwritableOutput,
     ::testing::Values(UnwritableCase{"MissingFolder", "no/such/out.csv", "",
                                      "cannot write 'no/such/out.csv': No such file or directory"},
-                      UnwritableCase{"FullDevice", "/dev/full", "",
-                                     "cannot write '/dev/full': No space left on device"},
-                      UnwritableCase{"FullStandardOutput", "", "/dev/full",
+                      UnwritableCase{"FullDevice", "full", "",
+                                     "cannot write 'full': No space left on device"},
+                      UnwritableCase{"FullStandardOutput", "", "full",
                                      "cannot write 'standard output': No space left on device"}),
     [](const auto& info) { return info.param.name; });
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -519,11 +520,17 @@ class PelkFormTest : public QObject {
   }
 
   void saveFailureIsReported() {
+    // The full device through a link of the test's own: a fault that renamed over the chosen
+    // file would replace the link, never the device.
+    QTemporaryDir folder;
+    const QString full = folder.filePath(QStringLiteral("full.bmp"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), full));
     analyze(Example100());
-    dialogs->queueFile(QStringLiteral("/dev/full"));
+    dialogs->queueFile(full);
     QTest::mouseClick(button("btnSavePlots"), Qt::LeftButton);
     QCOMPARE(dialogs->count(DialogKind::Error), 1);
-    QVERIFY(dialogs->messages().constFirst().contains(QStringLiteral("/dev/full")));
+    QVERIFY(dialogs->messages().constFirst().contains(full));
+    QVERIFY(QFileInfo(full).isSymLink());
   }
 
   void saveDoesNothingWithoutALength() {

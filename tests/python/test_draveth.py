@@ -159,15 +159,24 @@ def test_profiles_match_the_score_lists():
     assert isinstance(analysis.strand_scores, np.ndarray)
 
 
-def test_save_plots_gives_the_picture_of_the_command(tmp_path):
+@pytest.mark.parametrize("ending", ["png", "bmp", "PNG"])
+def test_save_plots_gives_the_picture_of_the_command(tmp_path, ending):
     text = (DATA / "single_p0a927.fasta").read_text()
     (tmp_path / "in.fasta").write_text(text)
-    subprocess.run([BINARY, "analyze", "--seed", "9", "--plot", str(tmp_path / "cli.png"),
+    subprocess.run([BINARY, "analyze", "--seed", "9", "--plot", str(tmp_path / f"cli.{ending}"),
                     str(tmp_path / "in.fasta")], capture_output=True, check=True)
-    draveth.analyze(text, seed=9).save_plots(tmp_path / "py.png")
-    assert (tmp_path / "py.png").read_bytes() == (tmp_path / "cli.png").read_bytes()
+    draveth.analyze(text, seed=9).save_plots(tmp_path / f"py.{ending}")
+    assert (tmp_path / f"py.{ending}").read_bytes() == (tmp_path / f"cli.{ending}").read_bytes()
     with pytest.raises(OSError):
         draveth.analyze(text).save_plots(tmp_path / "no" / "folder.png")
+
+
+def test_save_plots_refuses_other_names_and_keeps_the_file(tmp_path):
+    kept = tmp_path / "plots.jpg"
+    kept.write_bytes(b"kept")
+    with pytest.raises(ValueError, match=r"\.bmp or \.png"):
+        draveth.analyze((DATA / "single_p0a927.fasta").read_text()).save_plots(kept)
+    assert kept.read_bytes() == b"kept"
 
 
 @pytest.mark.parametrize("kwargs,message", [

@@ -104,15 +104,17 @@ TEST_F(TextFileTest, MissingFolderFailsWithTheSystemReason) {
 }
 
 TEST_F(TextFileTest, FullDeviceIsWrittenInPlaceAndTheShortWriteReported) {
+  // Through a link of the test's own: a fault that renamed over the target replaces the link.
+  const fs::path full = dir_ / "full";
+  fs::create_symlink("/dev/full", full);
   try {
-    WriteTextLines("/dev/full", {"x"});
+    WriteTextLines(full.string(), {"x"});
     FAIL() << "no error";
   } catch (const TextFileError& error) {
-    EXPECT_EQ(std::string(error.what()), "cannot write '/dev/full': No space left on device");
+    EXPECT_EQ(std::string(error.what()),
+              "cannot write '" + full.string() + "': No space left on device");
   }
-  struct stat st {};
-  ASSERT_EQ(::stat("/dev/full", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device must never be replaced";
+  EXPECT_TRUE(fs::is_symlink(full)) << "the device must be written in place, never replaced";
 }
 
 TEST_F(TextFileTest, FolderAsTargetIsRefusedAndLeftAlone) {
