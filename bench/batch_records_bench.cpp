@@ -1,15 +1,17 @@
 // Micro-benchmarks of the batch scorer's own work on the proteome-sized input: record
-// splitting, building the rows (header fields, cleaning, one scoring each), and a whole job
-// without the randomized test for 1 and 2 threads. The randomized test is the scoring core's
+// splitting, building the rows (header fields, cleaning, one scoring each), and the whole
+// scoring pipeline (reading, scoring, rows in order; not written) without the randomized test
+// for 1 and 2 threads. The randomized test is the scoring core's
 // cost and is measured there and by bench/batch_end_to_end.sh.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
-#include "batch/genome_thread.hpp"
-#include "batch/records.hpp"
+#include "batch/record_reader.hpp"
+#include "batch/record_split.hpp"
 #include "batch/result_rows.hpp"
+#include "batch/scoring_pipeline.hpp"
 #include "text/text_file.hpp"
 
 namespace {
@@ -37,40 +39,29 @@ void BM_BuildRecordRows(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(records.size()));
 }
 
-// An owner that ignores every report (the results go to /dev/null).
-class SilentOwner final : public draveth::BatchJobOwner {
- public:
-  void AppendLog(const std::string&) override {}
-  void ReplaceLastLog(const std::string&) override {}
-  void SetAnalyzeEnabled(bool) override {}
-  void SetLoadEnabled(bool) override {}
-  void SetCancelEnabled(bool) override {}
-  void SetProgressMaximum(int) override {}
-  void ResetProgress() override {}
-  void StartProgressTimer() override {}
-  void StopProgressTimer() override {}
-  void ClearAnalysisRunning() override {}
-  void ReportFailure(const std::string&) override {}
-  std::string FormatTimeOfDay(std::chrono::system_clock::time_point) override { return ""; }
-  char DecimalSeparator() override { return '.'; }
-};
-
-void BM_WholeJobWithoutMrs(benchmark::State& state) {
+// A whole job is the scoring pipeline with its rows written; here they go nowhere.
+void BM_ScoringPipelineWithoutMrs(benchmark::State& state) {
   const auto& lines = ProteomeLines();
-  SilentOwner owner;
+  draveth::PipelineOptions options;
+  options.threads = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    auto worker = draveth::TGenomeThread::Create();
-    worker->setPreLoadedData(lines);
-    worker->setSaveToFile("/dev/null");
-    worker->setThreadCount(static_cast<int>(state.range(0)));
-    worker->SetOwner(&owner, [](const std::function<void()>& fn) { fn(); });
-    worker->Execute();
+    draveth::RecordReader reader(lines);
+    std::size_t bytes = 0;
+    draveth::RunScoringPipeline(reader, draveth::RecordScoring{}, options, {},
+                                [&](const draveth::RowBatch& rows) {
+                                  for (const std::string& row : rows.rows) bytes += row.size() + 2;
+                                });
+    benchmark::DoNotOptimize(bytes);
   }
 }
 
 BENCHMARK(BM_SplitRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildRecordRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholeJobWithoutMrs)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScoringPipelineWithoutMrs)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

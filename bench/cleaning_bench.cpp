@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "batch/records.hpp"
+#include "batch/record_cleaning.hpp"
 #include "single/sequence_input.hpp"
 #include "text/text_ops.hpp"
 

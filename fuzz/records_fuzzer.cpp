@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/records.hpp"
+#include "batch/header_fields.hpp"
+#include "batch/record_cleaning.hpp"
+#include "batch/record_split.hpp"
 #include "core/residues.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

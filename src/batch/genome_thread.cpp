@@ -2,20 +2,16 @@
 
 #include <pthread.h>
 #include <tbb/info.h>
-#include <tbb/parallel_pipeline.h>
-#include <tbb/task_arena.h>
 
 #include <algorithm>
-#include <exception>
 #include <limits>
-#include <mutex>
 #include <new>
 #include <thread>
 
 #include "batch/record_reader.hpp"
-#include "batch/records.hpp"
+#include "batch/record_split.hpp"
 #include "batch/result_rows.hpp"
-#include "batch/run_time.hpp"
+#include "batch/scoring_pipeline.hpp"
 #include "text/results_file.hpp"
 
 namespace draveth {
@@ -23,76 +19,14 @@ namespace draveth {
 namespace {
 
 constexpr auto kRecordsDoneInterval = std::chrono::milliseconds(100);
-// Scoring work per pipeline item: bytes of record text, times 101 with the randomized test.
-// Small enough to spread a few records over the threads, large enough to make the item
-// overhead vanish.
-constexpr std::size_t kChunkWork = std::size_t{64} << 10;
-// Record text between reading and writing, at most (one larger record is let in alone).
-constexpr std::size_t kInFlightBytes = std::size_t{8} << 20;
-
-std::string ProgressLine(const std::string& part, std::int32_t counted, std::int32_t total,
-                         bool totalKnown) {
-  const std::string prefix = part.empty() ? "" : part + ": ";
-  if (!totalKnown) return prefix + std::to_string(counted) + " Analyzed";
-  return prefix + std::to_string(counted) + " of " + std::to_string(total) + " Analyzed";
-}
-
-// Records on their way through the pipeline: texts in, rows out, with their notes.
-// The first `count` entries of each vector belong to this item; the vectors and their strings
-// are reused by later items, so that the strings' storage stays with the job instead of being
-// allocated on one thread and released on another for every record.
-struct RecordChunk {
-  std::int64_t firstIndex = 0;
-  std::size_t count = 0;
-  std::vector<std::string> texts;  // record texts (cleaned sequences once scored)
-  std::vector<std::string> rows;   // their rows
-  std::vector<std::string> notes;  // per row; empty when there is none
-  std::size_t bytes = 0;           // record text admitted, released once written
-};
-
-// Items done with, for the reading stage to fill again. Strings that grew large for one long
-// record are released rather than kept.
-class ChunkPool {
- public:
-  ChunkPool() = default;
-  ChunkPool(const ChunkPool&) = delete;
-  ChunkPool& operator=(const ChunkPool&) = delete;
-  // Under the lock too: the strings were last written by the pipeline's threads, and the lock
-  // is what orders that before their release here for the thread sanitizer as well.
-  ~ChunkPool() {
-    const std::lock_guard lock(mutex_);
-    chunks_.clear();
-  }
-
-  RecordChunk Take() {
-    const std::lock_guard lock(mutex_);
-    if (chunks_.empty()) return {};
-    RecordChunk chunk = std::move(chunks_.back());
-    chunks_.pop_back();
-    return chunk;
-  }
-  void Give(RecordChunk chunk) {
-    for (auto* strings : {&chunk.texts, &chunk.rows, &chunk.notes}) {
-      for (std::string& text : *strings) {
-        if (text.capacity() > kLargestKeptBytes) std::string().swap(text);
-      }
-    }
-    chunk.count = 0;
-    chunk.bytes = 0;
-    const std::lock_guard lock(mutex_);
-    if (chunks_.size() < kKeptChunks) chunks_.push_back(std::move(chunk));
-  }
-
- private:
-  static constexpr std::size_t kKeptChunks = 64;
-  static constexpr std::size_t kLargestKeptBytes = std::size_t{1} << 20;
-  std::mutex mutex_;
-  std::vector<RecordChunk> chunks_;
-};
 
 std::int32_t ClampedCount(std::int64_t count) {
   return static_cast<std::int32_t>(
       std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
+}
+
+int ThreadsFor(const BatchJobSettings& settings) {
+  return settings.threads > 0 ? settings.threads : tbb::info::default_concurrency();
 }
 
 }  // namespace
@@ -103,8 +37,8 @@ std::shared_ptr<TGenomeThread> TGenomeThread::Create() {
 
 TGenomeThread::~TGenomeThread() = default;
 
-void TGenomeThread::SetOwner(BatchJobOwner* operations, SynchronousCall synchronousCall) {
-  FOperations = operations;
+void TGenomeThread::SetOwner(JobEvents* events, SynchronousCall synchronousCall) {
+  FEvents = events;
   FSynchronousCall = std::move(synchronousCall);
 }
 
@@ -151,288 +85,158 @@ void TGenomeThread::Execute() {
   FStartTime = std::chrono::system_clock::now();
   FStartClock = std::chrono::steady_clock::now();
   FLastShownDone = FStartClock;
-  if (FOutputFileName.empty()) return;
+  if (FSettings.resultsFile.empty()) return;
   std::unique_ptr<ResultsFile> results;
+  auto keepRowsSent = [&] {
+    if (results && results->IsStream() && results->LinesSent() > 0) {
+      FRowsSent = results->LinesSent() - 1;  // less the header line
+    }
+  };
   try {
     const std::unique_ptr<RecordReader> reader = OpenInput();
-    if (Terminated()) return;
+    if (Terminated()) {
+      ReportCancel();
+      return;
+    }
     // A cancel also ends a wait for a reader of a pipe, or for room in it.
-    results = std::make_unique<ResultsFile>(FOutputFileName, [this] { return Terminated(); });
-    ReportStart();
-    // Before the first record the bar starts empty, even when a compressed file has already
-    // been read ahead (its stored bytes would show a bar that is full before any record).
-    ShowProgressNow(*reader, true);
-    results->WriteLine(FPerformMRS ? kResultsHeaderMrs : kResultsHeader);
+    results = std::make_unique<ResultsFile>(FSettings.resultsFile, [this] { return Terminated(); });
+    ReportStart(*reader);
+    results->WriteLine(FSettings.scoring.performMrs ? kResultsHeaderMrs : kResultsHeader);
     ScoreAllRecords(*reader, *results);
     // Every row of a stream is out before the point of no return, which a cancel cannot pass:
     // a reader that stops reading cannot hold the job there.
     results->FlushStream();
     if (!PassPointOfNoReturn()) {
       // Cancelled: the temporary file goes with `results`, the target keeps its contents.
-      FRowsSent = results->IsStream() && results->LinesSent() > 0 ? results->LinesSent() - 1 : 0;
+      keepRowsSent();
+      results.reset();
+      ReportCancel();
       return;
     }
     results->Commit();
     ReportCompletion();
   } catch (const std::bad_alloc&) {
     // Outside the scoring of one record (that names the record): reading or cutting records.
-    if (results && results->IsStream() && results->LinesSent() > 0) {
-      FRowsSent = results->LinesSent() - 1;
-    }
+    keepRowsSent();
     ReportFailure("out of memory while reading and splitting the input");
   } catch (const std::exception& error) {
     // The input (TextFileError), the results file (TextFileError) or an exhausted machine.
-    if (results && results->IsStream() && results->LinesSent() > 0) {
-      FRowsSent = results->LinesSent() - 1;
-    }
+    keepRowsSent();
     ReportFailure(error.what());
   }
 }
 
 std::unique_ptr<RecordReader> TGenomeThread::OpenInput() {
-  const int threads = FThreadCount > 0 ? FThreadCount : tbb::info::default_concurrency();
-  if (!FInputData.empty()) {
-    FGeneTotal = std::max(CountRecords(FInputData), 1);
+  const int threads = ThreadsFor(FSettings);
+  if (!FSettings.inputLines.empty()) {
+    FGeneTotal = std::max(CountRecords(FSettings.inputLines), 1);
     FGeneTotalKnown = true;
-    return std::make_unique<RecordReader>(std::move(FInputData));
+    return std::make_unique<RecordReader>(std::move(FSettings.inputLines));
   }
-  if (FPart) {
+  const std::string& path = FSettings.inputFile;
+  if (FSettings.part) {
     // The part's record total is known only at its end (counting would read the part twice).
-    if (FPartEmpty) return RecordReader::NoRecords();
-    return std::make_unique<RecordReader>(FInputFileName, threads, *FPart,
+    if (FSettings.partEmpty) return RecordReader::NoRecords();
+    return std::make_unique<RecordReader>(path, threads, *FSettings.part,
                                           [this] { return Terminated(); });
   }
   // A cancel also ends a wait for the data of a stream (standard input, a pipe).
-  auto reader =
-      std::make_unique<RecordReader>(FInputFileName, threads, [this] { return Terminated(); });
-  if (FPerformMRS && reader->IsRegularFile()) {
-    FGeneTotal =
-        ClampedCount(CountRecordsInFile(FInputFileName, threads, [this] { return Terminated(); }));
+  auto reader = std::make_unique<RecordReader>(path, threads, [this] { return Terminated(); });
+  if (FSettings.scoring.performMrs && reader->IsRegularFile()) {
+    FGeneTotal = ClampedCount(CountRecordsInFile(path, threads, [this] { return Terminated(); }));
     FGeneTotalKnown = true;
   }
   return reader;
 }
 
 void TGenomeThread::ScoreAllRecords(RecordReader& reader, ResultsFile& results) {
-  const int threads = FThreadCount > 0 ? FThreadCount : tbb::info::default_concurrency();
-  RecordScoring settings;
-  settings.scoring = {FStrandWindowSize, FHairpinWindowSize, FUseCISA};
-  settings.performMrs = FPerformMRS;
-  settings.headerStyle = FSeqSource;
-  settings.maxLength = FMaxSeqLength;
-  settings.mrsSeed = FMrsSeed;
-  settings.scoring.cancelled = [this] { return Terminated(); };
-  const std::size_t workPerByte = FPerformMRS ? 101 : 1;
-  // Records before this part in the whole input.
-  const std::int64_t firstNumber = FPart ? FPart->headerLinesBefore : 0;
-
-  std::int64_t next = 0;
-  std::string held;  // a record read but not yet admitted
-  bool holding = false;
-  std::atomic<std::size_t> inFlight{0};
-
-  // In order: the next records, as many as make one item's work. When the record text in
-  // flight would pass its bound, the item goes out empty: it waits behind the records in
-  // flight and holds a token, so reading pauses without blocking a thread.
-  // An error in any stage (input, memory, the results file) is kept and rethrown once the
-  // pipeline has drained: an exception thrown through the pipeline would cancel it with items
-  // still in flight, and oneTBB does not destroy those.
-  std::mutex failureMutex;
-  std::exception_ptr failure;
-  std::atomic<bool> failed{false};
-  auto keepFailure = [&] {
-    const std::lock_guard lock(failureMutex);
-    if (!failure) failure = std::current_exception();
-    failed.store(true, std::memory_order_release);
-  };
-  auto stopped = [&] { return Terminated() || failed.load(std::memory_order_acquire); };
-
-  ChunkPool pool;
-  auto take = [&](tbb::flow_control& control) -> RecordChunk {
-    RecordChunk chunk = pool.Take();
-    chunk.firstIndex = next;
-    if (stopped()) {
-      control.stop();
-      return chunk;
-    }
-    std::size_t work = 0;
-    while (work < kChunkWork) {
-      if (!holding) {
-        bool more = false;
-        try {
-          more = reader.Next(held);
-        } catch (...) {
-          keepFailure();
-        }
-        if (!more) break;
-        holding = true;
-      }
-      const std::size_t already = inFlight.load(std::memory_order_acquire) + chunk.bytes;
-      if (already > 0 && already + held.size() > kInFlightBytes) break;
-      chunk.bytes += held.size();
-      work += held.size() * workPerByte;
-      if (chunk.count == chunk.texts.size()) chunk.texts.emplace_back();
-      chunk.texts[chunk.count++].swap(held);
-      holding = false;
-    }
-    if (chunk.count == 0 && !holding) {
-      control.stop();
-      return chunk;
-    }
-    next += static_cast<std::int64_t>(chunk.count);
-    inFlight.fetch_add(chunk.bytes, std::memory_order_acq_rel);
-    return chunk;
-  };
-  auto score = [&](RecordChunk chunk) {
-    if (chunk.rows.size() < chunk.count) chunk.rows.resize(chunk.count);
-    if (chunk.notes.size() < chunk.count) chunk.notes.resize(chunk.count);
-    // After a cancel the rows are dropped anyway: do not spend time on them.
-    try {
-      for (std::size_t i = 0; i < chunk.count && !stopped(); ++i) {
-        const auto number = static_cast<std::uint64_t>(firstNumber + chunk.firstIndex) + i + 1;
-        BuildRecordRowInto(number, chunk.texts[i], settings, chunk.rows[i], chunk.notes[i]);
-      }
-    } catch (...) {
-      keepFailure();
-    }
-    return chunk;
-  };
-  auto append = [&](RecordChunk chunk) {
-    inFlight.fetch_sub(chunk.bytes, std::memory_order_acq_rel);
-    if (stopped()) return;
-    try {
-      for (std::size_t i = 0; i < chunk.count; ++i) {
-        results.WriteLine(chunk.rows[i]);
-        OnRowDone(chunk.firstIndex + static_cast<std::int64_t>(i), chunk.notes[i], reader);
-      }
-      results.FlushStream();
-    } catch (...) {
-      keepFailure();
-    }
-    pool.Give(std::move(chunk));
-  };
-
-  // A few items per thread in flight keep every core busy while bounding the memory. More
-  // threads than the machine offers would gain nothing, and oneTBB would warn on standard
-  // error about the workers it cannot add: the arena is capped there (the rows are the same
-  // for any thread count).
-  // A gzip file's decompression takes a core of its own: scoring on all of them as well would
-  // make it share one, and it is the slowest stage.
-  const int scoring = reader.InflatesOnItsOwnThread() ? std::max(threads - 1, 1) : threads;
-  const auto tokens = static_cast<std::size_t>(threads) * 4;
-  tbb::task_arena arena(std::min(scoring, tbb::info::default_concurrency()));
-  arena.execute([&] {
-    tbb::parallel_pipeline(
-        tokens, tbb::make_filter<void, RecordChunk>(tbb::filter_mode::serial_in_order, take) &
-                    tbb::make_filter<RecordChunk, RecordChunk>(tbb::filter_mode::parallel, score) &
-                    tbb::make_filter<RecordChunk, void>(tbb::filter_mode::serial_in_order, append));
-  });
-  if (failure) std::rethrow_exception(failure);
+  PipelineOptions options;
+  options.threads = FSettings.threads;
+  options.firstNumber = FSettings.part ? FSettings.part->headerLinesBefore : 0;
+  const std::int64_t taken = RunScoringPipeline(
+      reader, FSettings.scoring, options, [this] { return Terminated(); },
+      [&](const RowBatch& rows) {
+        for (const std::string& row : rows.rows) results.WriteLine(row);
+        OnRowsDone(rows, reader);
+        results.FlushStream();
+      });
   if (Terminated()) return;
-  FGeneTotal = ClampedCount(FPart ? next : std::max<std::int64_t>(next, 1));
+  FGeneTotal = ClampedCount(FSettings.part ? taken : std::max<std::int64_t>(taken, 1));
   FGeneTotalKnown = true;
-  FGeneCounted = ClampedCount(next);
-  ShowProgressNow(reader);
+  FGeneCounted = ClampedCount(taken);
+  ReportProgress(reader);
 }
 
-void TGenomeThread::OnRowDone(std::int64_t index, const std::string& note,
-                              const RecordReader& reader) {
-  if (!note.empty()) LogNote(note);
-  const std::int32_t done = ClampedCount(index + 1);
-  if (FPerformMRS) {
-    FGeneCounted = done;
-    ReportProgress();
-  }
-  const auto now = std::chrono::steady_clock::now();
-  if (now - FLastShownDone >= kRecordsDoneInterval) {
-    FLastShownDone = now;
-    FGeneCounted = done;
-    ShowProgressNow(reader);
+void TGenomeThread::OnRowsDone(const RowBatch& rows, const RecordReader& reader) {
+  for (std::size_t i = 0; i < rows.rows.size(); ++i) {
+    const std::string& note = rows.notes[i];
+    if (!note.empty()) Report([&note](JobEvents& events) { events.Note(note); });
+    const std::int32_t done = ClampedCount(rows.firstIndex + static_cast<std::int64_t>(i) + 1);
+    const auto now = std::chrono::steady_clock::now();
+    // With the randomized test every record is reported (the log's progress line counts them).
+    if (FSettings.scoring.performMrs || now - FLastShownDone >= kRecordsDoneInterval) {
+      FLastShownDone = now;
+      FGeneCounted = done;
+      ReportProgress(reader);
+    }
   }
 }
 
-void TGenomeThread::ShowProgressNow(const RecordReader& reader, bool atStart) {
+void TGenomeThread::ReportProgress(const RecordReader& reader, bool atStart) {
   BatchProgress progress;
   progress.recordsDone = FGeneTotalKnown ? std::min(FGeneCounted, FGeneTotal) : FGeneCounted;
   progress.bytesRead = atStart ? 0 : reader.BytesRead();
   progress.bytesTotal = reader.Size();
-  if (FGeneTotalKnown) progress.recordsTotal = FGeneTotal;
-  Report([&progress](BatchJobOwner& ops) { ops.ShowProgress(progress); });
+  if (FTotalKnownAtStart) progress.recordsTotal = FGeneTotal;
+  Report([&progress](JobEvents& events) { events.Progress(progress); });
 }
 
-void TGenomeThread::Report(const std::function<void(BatchJobOwner&)>& report) {
-  if (Terminated() || FOperations == nullptr || !FSynchronousCall) return;
+void TGenomeThread::Report(const std::function<void(JobEvents&)>& report) {
+  if (Terminated() || FEvents == nullptr || !FSynchronousCall) return;
   FSynchronousCall([this, &report] {
     // A cancel may have come while this call waited for the owner's thread.
-    if (!Terminated()) report(*FOperations);
+    if (!Terminated()) report(*FEvents);
   });
 }
 
-void TGenomeThread::ReportStart() {
-  Report([this](BatchJobOwner& ops) {
-    ops.AppendLog("Analysis started: " + ops.FormatTimeOfDay(FStartTime));
-    if (FPart) {
-      ops.AppendLog(FPartLabel + (FPartEmpty ? ": no record starts in this part"
-                                             : ": records from number " +
-                                                   std::to_string(FPart->headerLinesBefore + 1)));
-    }
-    FProgressLineIsLast = false;
-    if (FPerformMRS) {
-      ops.AppendLog(ProgressLine(FPartLabel, 0, FGeneTotal, FGeneTotalKnown));
-      FProgressLineIsLast = true;
-    }
-    ops.SetAnalyzeEnabled(false);
-    ops.SetLoadEnabled(false);
-    ops.SetCancelEnabled(true);
-    // An unknown total gives 0: a busy bar.
-    const std::int64_t maximum =
-        FGeneTotalKnown ? static_cast<std::int64_t>(FGeneTotal) * (FPerformMRS ? 100 : 1) : 0;
-    ops.SetProgressMaximum(
-        static_cast<int>(std::min<std::int64_t>(maximum, std::numeric_limits<int>::max())));
-    ops.StartProgressTimer();
-  });
-}
-
-void TGenomeThread::ReportProgress() {
-  Report([this](BatchJobOwner& ops) {
-    const std::string line = ProgressLine(FPartLabel, FGeneCounted, FGeneTotal, FGeneTotalKnown);
-    if (FProgressLineIsLast) {
-      ops.ReplaceLastLog(line);
-    } else {
-      // A note came in between: the progress line starts again below it.
-      ops.AppendLog(line);
-      FProgressLineIsLast = true;
-    }
-  });
-}
-
-void TGenomeThread::LogNote(const std::string& line) {
-  Report([this, &line](BatchJobOwner& ops) {
-    ops.AppendLog(line);
-    FProgressLineIsLast = false;
-  });
+void TGenomeThread::ReportStart(const RecordReader& reader) {
+  FTotalKnownAtStart = FGeneTotalKnown;
+  JobStarted start;
+  start.startTime = FStartTime;
+  if (FGeneTotalKnown) start.recordTotal = FGeneTotal;
+  start.performMrs = FSettings.scoring.performMrs;
+  start.partLabel = FSettings.partLabel;
+  if (FSettings.part && !FSettings.partEmpty) {
+    start.partFirstRecord = FSettings.part->headerLinesBefore + 1;
+  }
+  Report([&start](JobEvents& events) { events.Started(start); });
+  // Before the first record the bar starts empty, even when a compressed file has already
+  // been read ahead (its stored bytes would show a bar that is full before any record).
+  ReportProgress(reader, true);
 }
 
 void TGenomeThread::ReportCompletion() {
-  Report([this](BatchJobOwner& ops) {
-    ops.SetCancelEnabled(false);
-    FRunTime = FStartTime + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                std::chrono::steady_clock::now() - FStartClock);
-    ops.StopProgressTimer();
-    ops.ResetProgress();
-    ops.SetAnalyzeEnabled(true);
-    ops.SetLoadEnabled(true);
-    ops.AppendLog((FPartLabel.empty() ? "" : FPartLabel + ": ") + std::to_string(FGeneTotal) +
-                  " genes analyzed");
-    ops.AppendLog("Analysis Completed: " + ops.FormatTimeOfDay(FRunTime));
-    ops.AppendLog(FormatRunTime(FStartTime, FRunTime, ops.DecimalSeparator()));
-    ops.AppendLog("Data saved to: " + FOutputFileName);
-    ops.ClearAnalysisRunning();
-  });
+  JobSummary summary;
+  summary.recordTotal = FGeneTotal;
+  summary.startTime = FStartTime;
+  summary.endTime = FStartTime + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                     std::chrono::steady_clock::now() - FStartClock);
+  summary.resultsFile = FSettings.resultsFile;
+  Report([&summary](JobEvents& events) { events.Completed(summary); });
 }
 
 void TGenomeThread::ReportFailure(const std::string& message) {
-  Report([&message](BatchJobOwner& ops) { ops.ReportFailure(message); });
+  if (Terminated()) {
+    ReportCancel();
+    return;
+  }
+  Report([&message](JobEvents& events) { events.Failed(message); });
+}
+
+// The one event after a cancel: it skips the terminate flag's check.
+void TGenomeThread::ReportCancel() {
+  if (FEvents == nullptr || !FSynchronousCall) return;
+  FSynchronousCall([this] { FEvents->Cancelled(); });
 }
 
 }  // namespace draveth

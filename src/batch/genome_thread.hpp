@@ -25,8 +25,8 @@
 //
 // Life of a worker
 //   auto worker = TGenomeThread::Create();      // prepared, not running ("created suspended")
-//   worker->setStrandWindow(10); ... worker->setSaveToFile(path);
-//   worker->SetOwner(&operations, synchronousCall);
+//   worker->setStrandWindow(10); ... worker->setSaveToFile(path);  // or setSettings(settings)
+//   worker->SetOwner(&events, synchronousCall);
 //   worker->Start();                              // the job runs on a thread of its own
 //   ...
 //   worker->Terminate();                          // cancel: sets the terminate flag only
@@ -36,15 +36,15 @@
 // "releases itself when its thread ends": the owner may drop its shared_ptr at any time, also
 // while the job runs, and must not use the worker after the completion report or a failure.
 //
-// Reports. The job's reports (start, progress, completion, failure) and the occasional log
-// line are carried out by the owner's BatchJobOwner, always through the owner's
+// Events. The job tells its owner what happens in job terms (job_events.hpp: started,
+// progress, notes, completed, failed, cancelled), always through the owner's
 // SynchronousCall, which runs the function on the owner's thread and returns once it has run
 // (a window: QMetaObject::invokeMethod(form, fn, Qt::BlockingQueuedConnection); the command
 // line and tests: a direct call). Every such function first re-reads the terminate flag:
-// after Terminate() nothing more is reported and no file is written, even by a call that was
-// already queued when the flag was set. The operations are called one at a time, never
-// concurrently, though not always from the same thread (the results rows are appended by the
-// in-order stage of a oneTBB pipeline).
+// after Terminate() nothing more is reported but Cancelled, and no file is written, even by a
+// call that was already queued when the flag was set. The events come one at a time, never
+// concurrently, though not always from the same thread (the rows are handed on by the
+// in-order stage of the scoring pipeline, scoring_pipeline.hpp).
 //
 // Shutting down while a job runs (program exit, owner destroyed). Terminate() makes the job
 // stop after the records in hand (a few per core, each at most 101 scorings); it then calls
@@ -71,56 +71,32 @@
 #include <string>
 #include <vector>
 
+#include "batch/job_events.hpp"
 #include "batch/record_reader.hpp"
-#include "batch/records.hpp"
+#include "batch/result_rows.hpp"
 
 namespace draveth {
 
-// The owner of a batch job (the window, the CLI, a test): what the job's reports do to it.
-// Called only through the owner's synchronous call, one call at a time.
-class BatchJobOwner {
- public:
-  virtual ~BatchJobOwner() = default;
-  // Event log memLog: append a line; replace its last line.
-  virtual void AppendLog(const std::string& line) = 0;
-  virtual void ReplaceLastLog(const std::string& line) = 0;
-  // btnAnalyze, btnLoad, btnCancel.
-  virtual void SetAnalyzeEnabled(bool enabled) = 0;
-  virtual void SetLoadEnabled(bool enabled) = 0;
-  virtual void SetCancelEnabled(bool enabled) = 0;
-  // Activity bar ProgressBar: its maximum; position 0.
-  virtual void SetProgressMaximum(int maximum) = 0;
-  virtual void ResetProgress() = 0;
-  // The live progress display starts and stops (the window's activity bar, the CLI's bar).
-  virtual void StartProgressTimer() = 0;
-  virtual void StopProgressTimer() = 0;
-  // The window's running flag AnalysisRunning := false.
-  virtual void ClearAnalysisRunning() = 0;
-  // The input could not be read or the results could not be written: `message` names the
-  // file and the system's reason ("cannot read 'in.fasta': No such file or directory"). The
-  // job has ended without a completion report and wrote nothing; the owner returns to idle
-  // on its own (buttons, timer, bar, running flag).
-  virtual void ReportFailure(const std::string& message) = 0;
-  // Time of day for the log lines, in the owner's format (the window: the user's long time).
-  virtual std::string FormatTimeOfDay(std::chrono::system_clock::time_point when) = 0;
-  // Decimal separator for the seconds of "Total runtime: ...".
-  virtual char DecimalSeparator() = 0;
-  // How far the job is, for an owner that shows a live bar (the CLI's progress bar). Called
-  // now and then in record order (at most about ten times a second, and once at the end),
-  // with or without the randomized test. Default: nothing.
-  virtual void ShowProgress(const struct BatchProgress& progress) { (void)progress; }
-};
-
-// The state of a running job for a progress bar.
-struct BatchProgress {
-  std::int64_t recordsDone = 0;
-  // Input bytes read as stored (compressed bytes for a compressed file) and the file's
-  // stored size; absent for a stream of unknown size and for the window's lines.
-  std::uint64_t bytesRead = 0;
-  std::optional<std::uint64_t> bytesTotal;
-  // The number of records, once known (at once for the window's lines and, with the randomized
-  // test, for a file; else at the end).
-  std::optional<std::int64_t> recordsTotal;
+// The settings of one job, written by the owner before Start() (not while the job runs). The
+// worker does not check them: the window and the command line do (W 6..20, H -W..W-3).
+struct BatchJobSettings {
+  // W, H, CISA or ABLA, the randomized test and its seed, the header style, the length limit.
+  RecordScoring scoring;
+  // Threads that score records; 0: all cores.
+  int threads = 0;
+  // The input lines, without line breaks. When empty, `inputFile` is read instead.
+  std::vector<std::string> inputLines;
+  // Input file ("-" is standard input), read only when `inputLines` holds none.
+  std::string inputFile;
+  // Results file ("-" is standard output). Empty: the job ends at once, silently.
+  std::string resultsFile;
+  // Scores only one part of `inputFile` (see part_plan.hpp): the rows carry the records'
+  // numbers in the whole input, so the randomized test draws the shuffles of the whole run.
+  // `partLabel` (e.g. "Part 2/3") starts the job's progress lines. `partEmpty`: the part holds
+  // no record, the results file gets its header line only.
+  std::optional<RecordReaderPart> part;
+  bool partEmpty = false;
+  std::string partLabel;
 };
 
 // Runs `fn` on the owner's thread and returns when it has run (window: a blocking queued
@@ -137,55 +113,36 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   TGenomeThread& operator=(const TGenomeThread&) = delete;
   ~TGenomeThread();
 
-  // Settings, written by the owner before Start() (not while the job runs). The worker does
-  // not check them: the window and the CLI do (W 6..20, H -W..W-3).
-  int StrandWindow() const noexcept { return FStrandWindowSize; }  // W, default 10
-  void setStrandWindow(int value) noexcept { FStrandWindowSize = value; }
-  int HairpinWindow() const noexcept { return FHairpinWindowSize; }  // H, default 5
-  void setHairpinWindow(int value) noexcept { FHairpinWindowSize = value; }
-  bool UseCISA() const noexcept { return FUseCISA; }  // true: CISA, false: ABLA
-  void setUseCISA(bool value) noexcept { FUseCISA = value; }
-  bool PerformMRS() const noexcept { return FPerformMRS; }  // randomized-score test per record
-  void setPerformMRS(bool value) noexcept { FPerformMRS = value; }
-  // The header style the Organism and Name columns are read from (default GenBank).
-  HeaderStyle SequenceListSource() const noexcept { return FSeqSource; }
-  void setSequenceListSource(HeaderStyle value) noexcept { FSeqSource = value; }
+  // The settings, written by the owner before Start() (not while the job runs); the default
+  // ones are the window's.
+  const BatchJobSettings& Settings() const noexcept { return FSettings; }
+  void setSettings(BatchJobSettings settings) { FSettings = std::move(settings); }
+  // The window's names for them.
+  int StrandWindow() const noexcept { return FSettings.scoring.scoring.strandWindow; }
+  void setStrandWindow(int value) noexcept { FSettings.scoring.scoring.strandWindow = value; }
+  int HairpinWindow() const noexcept { return FSettings.scoring.scoring.hairpinWindow; }
+  void setHairpinWindow(int value) noexcept { FSettings.scoring.scoring.hairpinWindow = value; }
+  bool UseCISA() const noexcept { return FSettings.scoring.scoring.useCisa; }  // false: ABLA
+  void setUseCISA(bool value) noexcept { FSettings.scoring.scoring.useCisa = value; }
+  bool PerformMRS() const noexcept { return FSettings.scoring.performMrs; }
+  void setPerformMRS(bool value) noexcept { FSettings.scoring.performMrs = value; }
+  HeaderStyle SequenceListSource() const noexcept { return FSettings.scoring.headerStyle; }
+  void setSequenceListSource(HeaderStyle value) noexcept { FSettings.scoring.headerStyle = value; }
   // Longest sequence scored (inclusive); longer ones get the default row. "No limit" is
   // INT32_MAX (the window maps 0 to it); a negative value scores nothing.
-  std::int32_t MaxSequenceLength() const noexcept { return FMaxSeqLength; }
-  void setMaxSequenceLength(std::int32_t value) noexcept { FMaxSeqLength = value; }
-  // The input lines, without line breaks. When empty, LoadFromFile is read instead.
-  const std::vector<std::string>& PreLoadedData() const noexcept { return FInputData; }
-  void setPreLoadedData(std::vector<std::string> lines) { FInputData = std::move(lines); }
-  // Input file ("-" is standard input), read only when PreLoadedData holds no lines.
-  const std::string& LoadFromFile() const noexcept { return FInputFileName; }
-  void setLoadFromFile(std::string path) { FInputFileName = std::move(path); }
-  // Results file ("-" is standard output). Empty: the job ends at once, silently.
-  const std::string& SaveToFile() const noexcept { return FOutputFileName; }
-  void setSaveToFile(std::string path) { FOutputFileName = std::move(path); }
+  std::int32_t MaxSequenceLength() const noexcept { return FSettings.scoring.maxLength; }
+  void setMaxSequenceLength(std::int32_t value) noexcept { FSettings.scoring.maxLength = value; }
+  const std::vector<std::string>& PreLoadedData() const noexcept { return FSettings.inputLines; }
+  void setPreLoadedData(std::vector<std::string> lines) { FSettings.inputLines = std::move(lines); }
+  const std::string& LoadFromFile() const noexcept { return FSettings.inputFile; }
+  void setLoadFromFile(std::string path) { FSettings.inputFile = std::move(path); }
+  const std::string& SaveToFile() const noexcept { return FSettings.resultsFile; }
+  void setSaveToFile(std::string path) { FSettings.resultsFile = std::move(path); }
 
-  // Extra settings of this build (defaults keep the window's behaviour).
-  // Seed of the randomized test; absent: every shuffle seeds from the clock. With a seed the
-  // results depend only on (seed, record number), not on the thread count.
-  std::optional<std::uint64_t> MrsSeed() const noexcept { return FMrsSeed; }
-  void setMrsSeed(std::optional<std::uint64_t> seed) noexcept { FMrsSeed = seed; }
-  // Threads that score records; 0 (default): all cores. 1 scores strictly one after another.
-  int ThreadCount() const noexcept { return FThreadCount; }
-  void setThreadCount(int count) noexcept { FThreadCount = count; }
-  // Scores only one part of LoadFromFile (see part_plan.hpp): the rows carry the records'
-  // numbers in the whole input, so the randomized test draws the shuffles of the whole run.
-  // `label` (e.g. "Part 2/3") starts the job's progress lines. `empty`: the part holds no
-  // record, the results file gets its header line only.
-  void setInputPart(const RecordReaderPart& part, bool empty, std::string label) {
-    FPart = part;
-    FPartEmpty = empty;
-    FPartLabel = std::move(label);
-  }
-
-  // The owner's operations and synchronous call; both must stay usable until the job's
-  // thread has ended (see "Shutting down" above). Set before Start() or Execute(). A job
-  // without an owner reports nothing.
-  void SetOwner(BatchJobOwner* operations, SynchronousCall synchronousCall);
+  // The owner's events and synchronous call; both must stay usable until the job's thread has
+  // ended (see "Shutting down" above). Set before Start() or Execute(). A job without an
+  // owner reports nothing.
+  void SetOwner(JobEvents* events, SynchronousCall synchronousCall);
 
   // Runs the job on a new thread (once; later calls do nothing). Throws std::system_error
   // when no thread can be made (the worker then stays prepared).
@@ -208,7 +165,7 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   bool WaitFor(std::chrono::milliseconds timeout);
 
   // The job itself, on the calling thread (Start() calls it on the worker's thread; the CLI
-  // calls it directly). Never throws: failures go to ReportFailure.
+  // calls it directly). Never throws: failures go to JobEvents::Failed.
   void Execute();
 
   // Names the calling thread "GenomeThread" for debuggers; a failure is ignored.
@@ -225,17 +182,16 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   TGenomeThread() = default;
 
   // Runs `report` on the owner's thread unless the job has been terminated.
-  void Report(const std::function<void(BatchJobOwner&)>& report);
-  void ReportStart();
-  void ReportProgress();
+  void Report(const std::function<void(JobEvents&)>& report);
+  void ReportStart(const RecordReader& reader);
   void ReportCompletion();
   void ReportFailure(const std::string& message);
-  void LogNote(const std::string& line);
+  void ReportCancel();
   std::unique_ptr<class RecordReader> OpenInput();
   void ScoreAllRecords(RecordReader& reader, class ResultsFile& results);
-  void OnRowDone(std::int64_t index, const std::string& note, const RecordReader& reader);
+  void OnRowsDone(const struct RowBatch& rows, const RecordReader& reader);
   // `atStart`: before the first record, shown as nothing read yet.
-  void ShowProgressNow(const RecordReader& reader, bool atStart = false);
+  void ReportProgress(const RecordReader& reader, bool atStart = false);
   // Running -> committing, unless a cancel came first. True when the job goes on.
   bool PassPointOfNoReturn() noexcept {
     int state = kRunning;
@@ -243,30 +199,17 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   }
   void MarkFinished();
 
-  // The input lines. The rows are not kept in memory: they stream into the results file,
-  // and the records are cut from the input as it is read (RecordReader).
-  std::vector<std::string> FInputData;
-  std::string FInputFileName;
-  std::string FOutputFileName;
+  // The input lines are handed to the reader; the rows are not kept in memory: they stream
+  // into the results file, and the records are cut from the input as it is read.
+  BatchJobSettings FSettings;
   std::int32_t FGeneTotal = 0;
   bool FGeneTotalKnown = false;
   std::int32_t FGeneCounted = 0;
-  int FStrandWindowSize = 10;
-  int FHairpinWindowSize = 5;
-  bool FUseCISA = true;
-  bool FPerformMRS = false;
-  HeaderStyle FSeqSource = HeaderStyle::GenBank;
+  bool FTotalKnownAtStart = false;
   std::chrono::system_clock::time_point FStartTime;
-  std::chrono::system_clock::time_point FRunTime;
   std::chrono::steady_clock::time_point FStartClock;
-  std::int32_t FMaxSeqLength = 4000;
-  std::optional<std::uint64_t> FMrsSeed;
-  int FThreadCount = 0;
-  std::optional<RecordReaderPart> FPart;
-  bool FPartEmpty = false;
-  std::string FPartLabel;
 
-  BatchJobOwner* FOperations = nullptr;
+  JobEvents* FEvents = nullptr;
   SynchronousCall FSynchronousCall;
   static constexpr int kRunning = 0;
   static constexpr int kCancelled = 1;
@@ -275,8 +218,6 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   static_assert(std::atomic<int>::is_always_lock_free, "Terminate() is called from signals");
   std::uint64_t FRowsSent = 0;
 
-  // The progress line is the log's last line (ReplaceLastLog may rewrite it).
-  bool FProgressLineIsLast = false;
   std::chrono::steady_clock::time_point FLastShownDone;
 
   std::mutex FStateMutex;

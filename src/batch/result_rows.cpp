@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "batch/records.hpp"
+#include "batch/record_cleaning.hpp"
 #include "core/whole_score.hpp"
 #include "text/text_ops.hpp"
 
@@ -13,16 +13,6 @@ namespace draveth {
 namespace {
 
 constexpr std::string_view kDefaultPair = "0.046 (0)";
-
-std::string DoubledQuotes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  for (char c : text) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out;
-}
 
 std::string NoteForShortRecord(std::uint64_t recordNumber, std::size_t length,
                                const ScoringSettings& scoring) {
@@ -90,18 +80,6 @@ std::string ScoreRecord(std::string_view sequence, const RecordScoring& settings
   return MrsScorePart(score, RunMrsTest(sequence, score, settings.scoring, options), length);
 }
 
-std::string CsvQuotedField(std::string_view field) {
-  if (field.size() < 2 || field.front() != '"' || field.back() != '"') return std::string(field);
-  const std::string_view inner = field.substr(1, field.size() - 2);
-  if (inner.find('"') == std::string_view::npos) return std::string(field);
-  return '"' + DoubledQuotes(inner) + '"';
-}
-
-std::string CsvPlainField(std::string_view field) {
-  if (field.find_first_of(",\"") == std::string_view::npos) return std::string(field);
-  return '"' + DoubledQuotes(field) + '"';
-}
-
 RecordOutOfMemoryError::RecordOutOfMemoryError(std::uint64_t recordNumber, std::size_t length)
     : std::runtime_error("record " + std::to_string(recordNumber) + " (" + std::to_string(length) +
                          " characters) could not be scored: out of memory") {}
@@ -115,11 +93,11 @@ void BuildRow(std::uint64_t recordNumber, std::string& record, const RecordScori
   note.clear();
   row += std::to_string(recordNumber);
   row += ',';
-  row += CsvPlainField(ExtractGI(header));
+  AppendCsvField(row, GiField(header));
   row += ',';
-  row += CsvQuotedField(ExtractOrganism(header, settings.headerStyle));
+  AppendCsvField(row, OrganismField(header, settings.headerStyle));
   row += ',';
-  row += CsvQuotedField(ExtractName(header, settings.headerStyle));
+  AppendCsvField(row, NameField(header, settings.headerStyle));
   row += ',';
   try {
     row += ScoreRecord(record, settings, recordNumber);

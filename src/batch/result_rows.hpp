@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch/records.hpp"
+#include "batch/header_fields.hpp"
 #include "core/mrs_test.hpp"
 #include "core/scoring.hpp"
 
@@ -43,14 +43,6 @@ std::string MrsScorePart(long double observed, const MrsResult& mrs, std::size_t
 // Throws as ScoreSequence does, e.g. NegativeHairpinCountError when L < 3W + H.
 std::string ScoreRecord(std::string_view sequence, const RecordScoring& settings,
                         std::uint64_t recordNumber);
-
-// A header field that the record rules put between double quotes (Organism, Name), made safe
-// for comma-separated text: a double quote inside is doubled. Any other field is unchanged.
-std::string CsvQuotedField(std::string_view field);
-
-// The GI field, enclosed in double quotes (inner ones doubled) only when it holds a comma or
-// a double quote.
-std::string CsvPlainField(std::string_view field);
 
 // One record turned into its results row.
 struct RecordRow {

@@ -162,21 +162,22 @@ int RunBatch(const BatchCommandOptions& options) {
     }
   }
 
-  auto worker = TGenomeThread::Create();
+  BatchJobSettings settings;
   if (part) {
-    worker->setInputPart(plan.range, plan.empty,
-                         "Part " + std::to_string(part->k) + "/" + std::to_string(part->n));
+    settings.part = plan.range;
+    settings.partEmpty = plan.empty;
+    settings.partLabel = "Part " + std::to_string(part->k) + "/" + std::to_string(part->n);
   }
-  worker->setStrandWindow(w);
-  worker->setHairpinWindow(*h);
-  worker->setUseCISA(options.abundances == "CISA");
-  worker->setSequenceListSource(HeaderStyleNamed(options.source));
-  worker->setMaxSequenceLength(*limit);
-  worker->setPerformMRS(options.mrs);
-  worker->setMrsSeed(seed);
-  worker->setThreadCount(static_cast<int>(threads));
-  worker->setLoadFromFile(options.input);
-  worker->setSaveToFile(options.output.empty() ? "-" : options.output);
+  settings.scoring.scoring = {w, *h, options.abundances == "CISA"};
+  settings.scoring.headerStyle = HeaderStyleNamed(options.source);
+  settings.scoring.maxLength = *limit;
+  settings.scoring.performMrs = options.mrs;
+  settings.scoring.mrsSeed = seed;
+  settings.threads = static_cast<int>(threads);
+  settings.inputFile = options.input;
+  settings.resultsFile = options.output.empty() ? "-" : options.output;
+  auto worker = TGenomeThread::Create();
+  worker->setSettings(std::move(settings));
 
   // Rows reach standard output while the job runs: when that is a terminal too, a live bar
   // would be torn by them, so the log comes as plain lines then.

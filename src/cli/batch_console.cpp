@@ -10,6 +10,8 @@ namespace draveth::cli {
 namespace {
 
 constexpr auto kHeldLineInterval = std::chrono::milliseconds(1000);
+// A job with the randomized test reports every record; the bar is redrawn at most this often.
+constexpr auto kBarInterval = std::chrono::milliseconds(100);
 constexpr int kBarWidth = 30;
 
 // "m:ss", or "h:mm:ss" from an hour on.
@@ -47,7 +49,34 @@ std::string ProgressBarText(const BatchProgress& progress, double seconds, int w
 }
 
 ConsoleJobOwner::ConsoleJobOwner(std::FILE* err, bool quiet, bool terminal)
-    : err_(err), quiet_(quiet), terminal_(terminal) {}
+    : err_(err),
+      log_([this](const std::string& line) { AppendLog(line); },
+           [this](const std::string& line) { ReplaceLastLog(line); }),
+      quiet_(quiet),
+      terminal_(terminal) {}
+
+void ConsoleJobOwner::Started(const JobStarted& start) {
+  log_.Started(start, FormatTimeOfDay(start.startTime));
+  barActive_ = terminal_ && !quiet_;
+  barStart_ = std::chrono::steady_clock::now();
+  DrawBar();
+}
+
+void ConsoleJobOwner::Progress(const BatchProgress& progress) {
+  log_.Progress(progress);
+  progress_ = progress;
+  if (std::chrono::steady_clock::now() - barShown_ >= kBarInterval) DrawBar();
+}
+
+void ConsoleJobOwner::Note(const std::string& line) {
+  log_.Note(line);
+}
+
+void ConsoleJobOwner::Completed(const JobSummary& summary) {
+  StopBar();
+  log_.Completed(summary, FormatTimeOfDay(summary.endTime), '.');
+  completed_ = true;
+}
 
 void ConsoleJobOwner::WriteLine(const std::string& line) {
   ClearBar();
@@ -83,21 +112,10 @@ void ConsoleJobOwner::Flush() {
   std::fflush(err_);
 }
 
-void ConsoleJobOwner::StartProgressTimer() {
-  barActive_ = terminal_ && !quiet_;
-  barStart_ = std::chrono::steady_clock::now();
-  DrawBar();
-}
-
-void ConsoleJobOwner::StopProgressTimer() {
+void ConsoleJobOwner::StopBar() {
   ClearBar();
   barActive_ = false;
   std::fflush(err_);
-}
-
-void ConsoleJobOwner::ShowProgress(const BatchProgress& progress) {
-  progress_ = progress;
-  DrawBar();
 }
 
 void ConsoleJobOwner::DrawBar() {
@@ -106,6 +124,7 @@ void ConsoleJobOwner::DrawBar() {
   std::fputs("\r\033[K", err_);
   std::fputs(ProgressBarText(progress_, elapsed.count(), kBarWidth).c_str(), err_);
   barDrawn_ = true;
+  barShown_ = std::chrono::steady_clock::now();
   std::fflush(err_);
 }
 
@@ -115,7 +134,7 @@ void ConsoleJobOwner::ClearBar() {
   barDrawn_ = false;
 }
 
-void ConsoleJobOwner::ReportFailure(const std::string& message) {
+void ConsoleJobOwner::Failed(const std::string& message) {
   failed_ = true;
   Flush();
   ClearBar();

@@ -2,36 +2,34 @@
 // when standard error is a terminal, a live progress bar in place of the activity bar: input
 // bytes read against the file's size (compressed bytes for a compressed file), records per
 // second and time left; for a stream of unknown size, records and records per second.
-// The buttons and the timer have no counterpart here.
+// The job's events go to the same log lines as in the window (JobLog); the window's buttons
+// have no counterpart here.
 #pragma once
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 
-#include "batch/genome_thread.hpp"
+#include "batch/job_events.hpp"
+#include "batch/job_log.hpp"
 
 namespace draveth::cli {
 
-class ConsoleJobOwner final : public BatchJobOwner {
+class ConsoleJobOwner final : public JobEvents {
  public:
   // `err` receives the log; `quiet` drops the log and the bar but not the failure message.
   ConsoleJobOwner(std::FILE* err, bool quiet, bool terminal);
 
-  void AppendLog(const std::string& line) override;
-  void ReplaceLastLog(const std::string& line) override;
-  void SetAnalyzeEnabled(bool) override {}
-  void SetLoadEnabled(bool) override {}
-  void SetCancelEnabled(bool) override {}
-  void SetProgressMaximum(int) override {}
-  void ResetProgress() override {}
-  void StartProgressTimer() override;
-  void StopProgressTimer() override;
-  void ClearAnalysisRunning() override { completed_ = true; }
-  void ReportFailure(const std::string& message) override;
-  std::string FormatTimeOfDay(std::chrono::system_clock::time_point when) override;
-  char DecimalSeparator() override { return '.'; }
-  void ShowProgress(const BatchProgress& progress) override;
+  void Started(const JobStarted& start) override;
+  void Progress(const BatchProgress& progress) override;
+  void Note(const std::string& line) override;
+  void Completed(const JobSummary& summary) override;
+  void Failed(const std::string& message) override;
+
+  // A line of the event log below the others (the command's own ones, such as the cancel).
+  void AppendLog(const std::string& line);
+  // The time of day as the log shows it: "13:05:09".
+  static std::string FormatTimeOfDay(std::chrono::system_clock::time_point when);
 
   // Writes out a progress line that is still held back (call when the job has ended).
   void Flush();
@@ -40,11 +38,14 @@ class ConsoleJobOwner final : public BatchJobOwner {
   bool failed() const noexcept { return failed_; }
 
  private:
+  void ReplaceLastLog(const std::string& line);
+  void StopBar();
   void WriteLine(const std::string& line);
   void ClearBar();
   void DrawBar();
 
   std::FILE* err_;
+  JobLog log_;
   bool quiet_;
   bool terminal_;
   bool completed_ = false;
@@ -58,6 +59,7 @@ class ConsoleJobOwner final : public BatchJobOwner {
   bool barDrawn_ = false;
   BatchProgress progress_;
   std::chrono::steady_clock::time_point barStart_;
+  std::chrono::steady_clock::time_point barShown_;
 };
 
 // The progress bar after `seconds`, for a bar of `width` cells. With the input's size known,

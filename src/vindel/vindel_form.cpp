@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "batch/batch_settings.hpp"
 #include "ui/form_fonts.hpp"
@@ -30,7 +31,11 @@ std::int32_t WholeNumberOr(const QString& text, std::int32_t fallback) {
 }  // namespace
 
 TForm1::TForm1(draveth::UserDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), dialogs_(dialogs) {
+    : QWidget(parent),
+      ui(std::make_unique<Ui::TForm1>()),
+      log_([this](const std::string& line) { AppendLog(line); },
+           [this](const std::string& line) { ReplaceLastLog(line); }),
+      dialogs_(dialogs) {
   ui->setupUi(this);
   ApplyFormFonts(this);
   // A tool window of its own, also when a parent is given.
@@ -137,8 +142,36 @@ void TForm1::btnCancelClick() {
       QStringLiteral("**Analysis Canceled %1**").arg(UiLongTime(QTime::currentTime())));
 }
 
-void TForm1::ShowProgress(const BatchProgress& progress) {
+void TForm1::Started(const JobStarted& start) {
+  log_.Started(start, FormatTimeOfDay(start.startTime));
+  ui->btnAnalyze->setEnabled(false);
+  ui->btnLoad->setEnabled(false);
+  ui->btnCancel->setEnabled(true);
+  // An unknown total gives 0: a busy bar.
+  const std::int64_t maximum =
+      start.recordTotal.value_or(0) * (start.performMrs ? std::int64_t{100} : std::int64_t{1});
+  SetProgressMaximum(
+      static_cast<int>(std::min<std::int64_t>(maximum, std::numeric_limits<int>::max())));
+  StartProgressTimer();
+}
+
+void TForm1::Progress(const BatchProgress& progress) {
+  log_.Progress(progress);
   if (progress.recordsTotal) ShowRecordsDone(progress.recordsDone, *progress.recordsTotal);
+}
+
+void TForm1::Note(const std::string& line) {
+  log_.Note(line);
+}
+
+void TForm1::Completed(const JobSummary& summary) {
+  ui->btnCancel->setEnabled(false);
+  StopProgressTimer();
+  ResetProgress();
+  ui->btnAnalyze->setEnabled(true);
+  ui->btnLoad->setEnabled(true);
+  log_.Completed(summary, FormatTimeOfDay(summary.endTime), UiDecimalSeparator());
+  FAnalysisThreadStarted = false;
 }
 
 void TForm1::ShowRecordsDone(std::int64_t done, std::int64_t total) {
@@ -215,15 +248,6 @@ void TForm1::ReplaceLastLog(const std::string& line) {
   cursor.insertText(ToQString(line));
 }
 
-void TForm1::SetAnalyzeEnabled(bool enabled) {
-  ui->btnAnalyze->setEnabled(enabled);
-}
-void TForm1::SetLoadEnabled(bool enabled) {
-  ui->btnLoad->setEnabled(enabled);
-}
-void TForm1::SetCancelEnabled(bool enabled) {
-  ui->btnCancel->setEnabled(enabled);
-}
 void TForm1::SetProgressMaximum(int maximum) {
   ui->ProgressBar->setMaximum(maximum);
 }
@@ -238,10 +262,6 @@ void TForm1::StartProgressTimer() {
 void TForm1::StopProgressTimer() {
   FProgressActive = false;
 }
-void TForm1::ClearAnalysisRunning() {
-  FAnalysisThreadStarted = false;
-}
-
 void TForm1::ReturnToIdle() {
   StopProgressTimer();
   ResetProgress();
@@ -251,7 +271,7 @@ void TForm1::ReturnToIdle() {
   FAnalysisThreadStarted = false;
 }
 
-void TForm1::ReportFailure(const std::string& message) {
+void TForm1::Failed(const std::string& message) {
   ReturnToIdle();
   const QString text = ToQString(message);
   ui->memLog->appendPlainText(QStringLiteral("**Analysis Failed** %1").arg(text));
@@ -262,10 +282,6 @@ void TForm1::ReportFailure(const std::string& message) {
 std::string TForm1::FormatTimeOfDay(std::chrono::system_clock::time_point when) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch());
   return ToStdText(UiLongTime(QDateTime::fromMSecsSinceEpoch(ms.count()).time()));
-}
-
-char TForm1::DecimalSeparator() {
-  return UiDecimalSeparator();
 }
 
 }  // namespace draveth

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch/genome_thread.hpp"
+#include "batch/job_log.hpp"
 #include "ui/user_dialogs.hpp"
 
 class QKeyEvent;
@@ -21,7 +22,7 @@ class TForm1;
 
 namespace draveth {
 
-class TForm1 : public QWidget, private BatchJobOwner {
+class TForm1 : public QWidget, public JobEvents {
   Q_OBJECT
 
  public:
@@ -53,17 +54,27 @@ class TForm1 : public QWidget, private BatchJobOwner {
   bool memGenomeKeyDown(const QKeyEvent& event);
   bool memLogKeyDown(const QKeyEvent& event);
 
-  // The activity bar, as the job's reports drive it. The start report sets the maximum (the
-  // records, times 100 with the randomized test) and starts the bar at 0; each records-done
-  // report sets the position to maximum x done / total, so the bar fills once over the job;
-  // completion, failure and cancel stop it and set it to 0. ProgressActive() is true from the
-  // start report until then; records-done reports outside that time are ignored.
+  // The job's events, on the user-interface thread, mapped to the controls in the order of the
+  // worker's reports: the start disables Analyze and Browse, enables Cancel and starts the
+  // bar; the completion disables Cancel, stops the bar at 0, enables Analyze and Browse, logs
+  // the summary and clears the running flag; a failure returns to Idle with a message box.
+  // A cancelled job's last event changes nothing: the cancel handler did that at once.
+  void Started(const JobStarted& start) override;
+  void Progress(const BatchProgress& progress) override;
+  void Note(const std::string& line) override;
+  void Completed(const JobSummary& summary) override;
+  void Failed(const std::string& message) override;
+
+  // The activity bar, as the job's events drive it. The start sets the maximum (the records,
+  // times 100 with the randomized test) and starts the bar at 0; each progress event sets the
+  // position to maximum x done / total, so the bar fills once over the job; completion,
+  // failure and cancel stop it and set it to 0. ProgressActive() is true from the start until
+  // then; progress outside that time is ignored.
   bool ProgressActive() const { return FProgressActive; }
-  void SetProgressMaximum(int maximum) override;
-  void ResetProgress() override;
-  void StartProgressTimer() override;
-  void StopProgressTimer() override;
-  void ShowProgress(const BatchProgress& progress) override;
+  void SetProgressMaximum(int maximum);
+  void ResetProgress();
+  void StartProgressTimer();
+  void StopProgressTimer();
   // Moves the bar to the share done/total of its maximum (nothing for an unknown total).
   void ShowRecordsDone(std::int64_t done, std::int64_t total);
 
@@ -71,16 +82,10 @@ class TForm1 : public QWidget, private BatchJobOwner {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // BatchJobOwner: the job's reports, on the user-interface thread.
-  void AppendLog(const std::string& line) override;
-  void ReplaceLastLog(const std::string& line) override;
-  void SetAnalyzeEnabled(bool enabled) override;
-  void SetLoadEnabled(bool enabled) override;
-  void SetCancelEnabled(bool enabled) override;
-  void ClearAnalysisRunning() override;
-  void ReportFailure(const std::string& message) override;
-  std::string FormatTimeOfDay(std::chrono::system_clock::time_point when) override;
-  char DecimalSeparator() override;
+  void AppendLog(const std::string& line);
+  void ReplaceLastLog(const std::string& line);
+  // In the user's long time format.
+  static std::string FormatTimeOfDay(std::chrono::system_clock::time_point when);
 
   // Back to Idle: bar stopped at 0, Analyze and Browse enabled, Cancel disabled.
   void ReturnToIdle();
@@ -90,6 +95,7 @@ class TForm1 : public QWidget, private BatchJobOwner {
   void ForgetFinishedJobs();
 
   std::unique_ptr<Ui::TForm1> ui;
+  JobLog log_;
   UserDialogs& dialogs_;
   FileDialogOptions loadTextDlg_;
   FileDialogOptions saveResultsTextDlg_;

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "batch/job_log.hpp"
 #include "batch/result_rows.hpp"
 #include "support/example_sequences.hpp"
 #include "support/temp_folder.hpp"
@@ -26,43 +27,47 @@ using test_files::Example100;
 namespace fs = std::filesystem;
 using test_files::ReadBytes;
 
-// Records every operation as a short text, in order, and keeps the log as a window shows it.
-class RecordingOperations : public BatchJobOwner {
+// Records every event as a short text, in order, with the log lines they give (JobLog, as a
+// window shows them); the progress counts and the cancel apart from them.
+class RecordingOperations : public JobEvents {
  public:
   std::vector<std::string> events;
   std::vector<std::string> log;
-  std::vector<std::int64_t> recordsDone;  // records done of each live count, apart from events
+  std::vector<std::int64_t> recordsDone;  // records done of each progress event
+  int cancelled = 0;
   std::function<void(const std::string&)> onEvent;
 
-  void AppendLog(const std::string& line) override {
-    log.push_back(line);
-    Add("log: " + (line.starts_with("Total runtime: ") ? "Total runtime: *" : line));
+  void Started(const JobStarted& start) override {
+    log_.Started(start, "T");
+    Add("started: " +
+        (start.recordTotal ? std::to_string(*start.recordTotal) : std::string("unknown")) +
+        " records");
   }
-  void ReplaceLastLog(const std::string& line) override {
-    if (!log.empty()) log.back() = line;
-    Add("replace: " + line);
-  }
-  void SetAnalyzeEnabled(bool on) override { Add(std::string("analyze: ") + OnOff(on)); }
-  void SetLoadEnabled(bool on) override { Add(std::string("load: ") + OnOff(on)); }
-  void SetCancelEnabled(bool on) override { Add(std::string("cancel: ") + OnOff(on)); }
-  void SetProgressMaximum(int maximum) override { Add("maximum: " + std::to_string(maximum)); }
-  void ResetProgress() override { Add("bar: 0"); }
-  void StartProgressTimer() override { Add("timer: start"); }
-  void StopProgressTimer() override { Add("timer: stop"); }
-  void ClearAnalysisRunning() override { Add("running: off"); }
-  void ReportFailure(const std::string& message) override { Add("failure: " + message); }
-  void ShowProgress(const BatchProgress& progress) override {
+  void Progress(const BatchProgress& progress) override {
     recordsDone.push_back(progress.recordsDone);
+    log_.Progress(progress);
   }
-  std::string FormatTimeOfDay(std::chrono::system_clock::time_point) override { return "T"; }
-  char DecimalSeparator() override { return '.'; }
+  void Note(const std::string& line) override { log_.Note(line); }
+  void Completed(const JobSummary& summary) override {
+    Add("completed: " + std::to_string(summary.recordTotal) + " records");
+    log_.Completed(summary, "T", '.');
+  }
+  void Failed(const std::string& message) override { Add("failure: " + message); }
+  void Cancelled() override { ++cancelled; }
 
  private:
-  static const char* OnOff(bool on) { return on ? "on" : "off"; }
   void Add(const std::string& event) {
     events.push_back(event);
     if (onEvent) onEvent(event);
   }
+  JobLog log_{[this](const std::string& line) {
+                log.push_back(line);
+                Add("log: " + (line.starts_with("Total runtime: ") ? "Total runtime: *" : line));
+              },
+              [this](const std::string& line) {
+                if (!log.empty()) log.back() = line;
+                Add("replace: " + line);
+              }};
 };
 
 const SynchronousCall kDirectCall = [](const std::function<void()>& fn) { fn(); };
@@ -80,12 +85,15 @@ std::vector<std::string> SeveralRecords(int count) {
 
 class GenomeThreadTest : public ::testing::Test {
  protected:
-  std::shared_ptr<TGenomeThread> Job(std::vector<std::string> lines, const fs::path& out) {
+  std::shared_ptr<TGenomeThread> Job(std::vector<std::string> lines, const fs::path& out,
+                                     int threads = 1) {
+    BatchJobSettings settings;
+    settings.inputLines = std::move(lines);
+    settings.resultsFile = out.string();
+    settings.threads = threads;
+    settings.scoring.mrsSeed = 11;
     auto worker = TGenomeThread::Create();
-    worker->setPreLoadedData(std::move(lines));
-    worker->setSaveToFile(out.string());
-    worker->setThreadCount(1);
-    worker->setMrsSeed(11);
+    worker->setSettings(std::move(settings));
     return worker;
   }
 
@@ -107,21 +115,12 @@ TEST_F(GenomeThreadTest, HeaderlessExampleWritesTwoLinesAndReportsInOrder) {
             "ID,GI,Organism,Name,BBProb (BBScore),Length\r\n"
             "1,gi.,Unidentified, ,0.791 (95),100\r\n");
   const std::vector<std::string> expected = {"log: Analysis started: T",
-                                             "analyze: off",
-                                             "load: off",
-                                             "cancel: on",
-                                             "maximum: 1",
-                                             "timer: start",
-                                             "cancel: off",
-                                             "timer: stop",
-                                             "bar: 0",
-                                             "analyze: on",
-                                             "load: on",
+                                             "started: 1 records",
+                                             "completed: 1 records",
                                              "log: 1 genes analyzed",
                                              "log: Analysis Completed: T",
                                              "log: Total runtime: *",
-                                             "log: Data saved to: " + out.string(),
-                                             "running: off"};
+                                             "log: Data saved to: " + out.string()};
   EXPECT_EQ(ops_.events, expected);
 }
 
@@ -138,16 +137,15 @@ class ProgressLine : public GenomeThreadTest, public ::testing::WithParamInterfa
 
 TEST_P(ProgressLine, WithMrsIsRewrittenInRecordOrder) {
   const fs::path out = dir_ / "results.csv";
-  auto worker = Job(SeveralRecords(3), out);
+  auto worker = Job(SeveralRecords(3), out, GetParam());
   worker->setPerformMRS(true);
-  worker->setThreadCount(GetParam());
   Run(*worker);
   std::vector<std::string> progress;
   for (const auto& e : ops_.events) {
-    if (e.find("Analyzed") != std::string::npos || e.starts_with("maximum")) progress.push_back(e);
+    if (e.find("Analyzed") != std::string::npos || e.starts_with("started")) progress.push_back(e);
   }
   EXPECT_EQ(progress, (std::vector<std::string>{
-                          "log: 0 of 3 Analyzed", "maximum: 300", "replace: 1 of 3 Analyzed",
+                          "log: 0 of 3 Analyzed", "started: 3 records", "replace: 1 of 3 Analyzed",
                           "replace: 2 of 3 Analyzed", "replace: 3 of 3 Analyzed"}));
   EXPECT_EQ(ops_.log[1], "3 of 3 Analyzed");
   EXPECT_EQ(ops_.log[2], "3 genes analyzed");
@@ -164,9 +162,8 @@ TEST_F(GenomeThreadTest, SameSeedGivesTheSameFileForAnyThreadCount) {
   std::string files[2];
   for (int threads : {1, 2}) {
     const fs::path out = dir_ / ("t" + std::to_string(threads) + ".csv");
-    auto worker = Job(SeveralRecords(12), out);
+    auto worker = Job(SeveralRecords(12), out, threads);
     worker->setPerformMRS(true);
-    worker->setThreadCount(threads);
     Run(*worker);
     files[threads - 1] = ReadBytes(out);
   }
@@ -204,14 +201,13 @@ TEST_F(GenomeThreadTest, ManyItemsGiveEveryRecordItsOwnRow) {
   }
   for (int threads : {1, 2}) {
     const fs::path out = dir_ / ("many" + std::to_string(threads) + ".csv");
-    auto worker = TGenomeThread::Create();
+    auto worker = Job({}, out, threads);
     worker->setLoadFromFile(input.string());
-    worker->setSaveToFile(out.string());
     worker->setStrandWindow(19);
     worker->setHairpinWindow(4);
     worker->setMaxSequenceLength(scoring.maxLength);
-    worker->setThreadCount(threads);
-    ops_ = RecordingOperations();
+    ops_.events.clear();
+    ops_.log.clear();
     Run(*worker);
     EXPECT_TRUE(ReadBytes(out) == expected) << threads << " threads";
     const auto notes = std::count_if(ops_.log.begin(), ops_.log.end(), [](const std::string& line) {
@@ -304,7 +300,8 @@ TEST_P(UnwritableOutput, IsReportedWithoutSummary) {
   EXPECT_EQ(ops_.events.back(), "failure: cannot write '" + target + "': " + GetParam().reason);
   EXPECT_EQ(std::find(ops_.events.begin(), ops_.events.end(), "log: 1 genes analyzed"),
             ops_.events.end());
-  EXPECT_EQ(std::find(ops_.events.begin(), ops_.events.end(), "running: off"), ops_.events.end());
+  EXPECT_EQ(std::find(ops_.events.begin(), ops_.events.end(), "completed: 1 records"),
+            ops_.events.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -317,9 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GenomeThreadTest, CancelDuringJobWritesNothingAndReportsNothingMore) {
   const fs::path out = dir_ / "results.csv";
-  auto worker = Job(SeveralRecords(5), out);
+  auto worker = Job(SeveralRecords(5), out, 2);
   worker->setPerformMRS(true);
-  worker->setThreadCount(2);
   std::size_t eventsAtCancel = 0;
   ops_.onEvent = [&](const std::string& event) {
     if (event == "replace: 2 of 5 Analyzed") {
@@ -330,6 +326,7 @@ TEST_F(GenomeThreadTest, CancelDuringJobWritesNothingAndReportsNothingMore) {
   Run(*worker);
   EXPECT_EQ(ops_.events.size(), eventsAtCancel);
   EXPECT_EQ(ops_.log.back(), "2 of 5 Analyzed");
+  EXPECT_EQ(ops_.cancelled, 1);
   EXPECT_FALSE(fs::exists(out));
 }
 
@@ -358,13 +355,14 @@ TEST_F(GenomeThreadTest, CancelAfterThePointOfNoReturnIsRefusedAndTheJobComplete
   auto worker = Job(SeveralRecords(3), out);
   bool refused = false;
   ops_.onEvent = [&](const std::string& event) {
-    if (event == "cancel: off") refused = !worker->Terminate();
+    if (event == "completed: 3 records") refused = !worker->Terminate();
   };
   Run(*worker);
   EXPECT_TRUE(refused);
   EXPECT_TRUE(worker->PastPointOfNoReturn());
   EXPECT_FALSE(worker->Terminated());
-  EXPECT_EQ(ops_.events.back(), "running: off");
+  EXPECT_EQ(ops_.events.back(), "log: Data saved to: " + out.string());
+  EXPECT_EQ(ops_.cancelled, 0);
   EXPECT_TRUE(ReadBytes(out).starts_with("ID,GI,Organism,Name,BBProb (BBScore),Length\r\n1,"));
 }
 
@@ -387,15 +385,15 @@ TEST_F(GenomeThreadTest, RecordTotalOfAFile) {
     std::vector<std::string> seen;
     for (const auto& e : ops_.events) {
       if (e.find("Analyzed") != std::string::npos || e.find("analyzed") != std::string::npos ||
-          e.starts_with("maximum")) {
+          e.starts_with("started")) {
         seen.push_back(e);
       }
     }
     const std::vector<std::string> withMrs = {
-        "log: 0 of 3 Analyzed",     "maximum: 300",
-        "replace: 1 of 3 Analyzed", "replace: 2 of 3 Analyzed",
-        "replace: 3 of 3 Analyzed", "log: 3 genes analyzed"};
-    const std::vector<std::string> withoutMrs = {"maximum: 0", "log: 3 genes analyzed"};
+        "log: 0 of 3 Analyzed",     "started: 3 records",       "replace: 1 of 3 Analyzed",
+        "replace: 2 of 3 Analyzed", "replace: 3 of 3 Analyzed", "log: 3 genes analyzed"};
+    const std::vector<std::string> withoutMrs = {"started: unknown records",
+                                                 "log: 3 genes analyzed"};
     EXPECT_EQ(seen, mrs ? withMrs : withoutMrs);
   }
 }
@@ -409,6 +407,7 @@ TEST_F(GenomeThreadTest, CancelBeforeTheJobStartsReportsNothing) {
   while (!worker->WaitFor(std::chrono::milliseconds(50))) {
   }
   EXPECT_TRUE(ops_.events.empty());
+  EXPECT_EQ(ops_.cancelled, 1);
   EXPECT_FALSE(fs::exists(out));
 }
 
@@ -477,7 +476,7 @@ TEST_F(GenomeThreadTest, StartedWorkerReleasesItselfWhenItsThreadEnds) {
   std::condition_variable changed;
   bool completed = false;
   ops_.onEvent = [&](const std::string& event) {
-    if (event != "running: off") return;
+    if (!event.starts_with("completed")) return;
     std::lock_guard lock(mutex);
     completed = true;
     changed.notify_all();

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "batch/records.hpp"
+#include "batch/record_split.hpp"
 #include "support/compressed_files.hpp"
 #include "support/temp_folder.hpp"
 #include "text/text_file.hpp"

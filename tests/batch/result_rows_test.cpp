@@ -74,36 +74,6 @@ TEST(ScoreRecord, WithMrsKeepsTheObservedScoreInFront) {
   EXPECT_EQ(part, ScoreRecord(Example100(), Settings(true, true, 4000), 3)) << "seeded";
 }
 
-struct FieldCase {
-  std::string name;
-  std::string field;
-  std::string quoted;  // CsvQuotedField
-  std::string plain;   // CsvPlainField
-};
-
-std::ostream& operator<<(std::ostream& out, const FieldCase& c) {
-  return out << c.name;
-}
-
-class CsvFields : public ::testing::TestWithParam<FieldCase> {};
-
-TEST_P(CsvFields, QuoteOnlyWhereTheColumnsWouldShift) {
-  EXPECT_EQ(CsvQuotedField(GetParam().field), GetParam().quoted);
-  EXPECT_EQ(CsvPlainField(GetParam().field), GetParam().plain);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Fields, CsvFields,
-    ::testing::Values(FieldCase{"Unidentified", "Unidentified", "Unidentified", "Unidentified"},
-                      FieldCase{"Blank", " ", " ", " "},
-                      FieldCase{"EmptyQuoted", "\"\"", "\"\"", "\"\"\"\"\"\""},
-                      FieldCase{"QuotedWithComma", "\"a, b\"", "\"a, b\"", "\"\"\"a, b\"\"\""},
-                      FieldCase{"QuoteInside", "\"5\" disk\"", "\"5\"\" disk\"",
-                                "\"\"\"5\"\" disk\"\"\""},
-                      FieldCase{"GiWithComma", "gi.1,2", "gi.1,2", "\"gi.1,2\""},
-                      FieldCase{"GiPlain", "gi.16128008", "gi.16128008", "gi.16128008"}),
-    [](const auto& info) { return info.param.name; });
-
 TEST(BuildRecordRow, JoinsTheFieldsAndQuotesWhereNeeded) {
   RecordScoring settings = Settings(true, false, 4000);
   EXPECT_EQ(BuildRecordRow(1, Example100() + "\r\n", settings).row,

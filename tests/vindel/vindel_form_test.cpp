@@ -599,6 +599,52 @@ class VindelFormTest : public QObject {
     QCOMPARE(bar->value(), 0);
   }
 
+  // The job's events move the window through its state table and write the log (a job sends
+  // them from its thread through a blocking call; here they come directly).
+  void jobEventsDriveTheControls_data() {
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("completed") << false;
+    QTest::newRow("failed") << true;
+  }
+
+  void jobEventsDriveTheControls() {
+    QFETCH(bool, fails);
+    auto* bar = control<QProgressBar>("ProgressBar");
+    form->setAnalysisRunning(true);
+    QCOMPARE(state(), kStarted);
+    draveth::JobStarted start;
+    start.recordTotal = 3;
+    start.performMrs = true;
+    form->Started(start);
+    QCOMPARE(state(), kRunning);
+    QCOMPARE(bar->maximum(), 300);
+    QCOMPARE(logLines().back(), QStringLiteral("0 of 3 Analyzed"));
+    form->Progress({2, 0, std::nullopt, 3});
+    QCOMPARE(bar->value(), 200);
+    QCOMPARE(logLines().back(), QStringLiteral("2 of 3 Analyzed"));
+    form->Note("Record 3 not scored: a reason");
+    form->Progress({3, 0, std::nullopt, 3});
+    QCOMPARE(logLines().mid(logLines().size() - 3),
+             (QStringList{QStringLiteral("2 of 3 Analyzed"),
+                          QStringLiteral("Record 3 not scored: a reason"),
+                          QStringLiteral("3 of 3 Analyzed")}));
+    if (fails) {
+      form->Failed("cannot write 'x.txt': No space left on device");
+      QCOMPARE(logLines().back(),
+               QStringLiteral("**Analysis Failed** cannot write 'x.txt': No space left on device"));
+      QTRY_COMPARE(dialogs->count(DialogKind::Error), 1);
+    } else {
+      draveth::JobSummary summary;
+      summary.recordTotal = 3;
+      summary.resultsFile = "x.txt";
+      form->Completed(summary);
+      QCOMPARE(logLines().filter(QStringLiteral("3 genes analyzed")).size(), 1);
+      QCOMPARE(logLines().back(), QStringLiteral("Data saved to: x.txt"));
+    }
+    QCOMPARE(state(), kIdle);
+    QCOMPARE(bar->value(), 0);
+  }
+
   // A real job: the bar only moves forward, is full when the last record is done, and goes
   // back to 0 at the end; the log lines stay as they were.
   void activityBarFillsOnceOverAJob_data() {

@@ -1,12 +1,14 @@
 // Record splitting and header fields on whole inputs: each case is the input lines and, per
 // record, the header, the three row fields and the cleaned sequence.
-#include "batch/records.hpp"
+#include "batch/record_split.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "batch/header_fields.hpp"
+#include "batch/record_cleaning.hpp"
 #include "text/text_ops.hpp"
 
 namespace draveth {
@@ -171,80 +173,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "\"name\"", "M"}}}),
     [](const auto& info) { return info.param.name; });
 
-// One header under each style -> GI, Organism, Name. The UniProt rows are the point; the
-// GenBank and Protein Data Bank rows show that the other styles read the same header as before.
-struct HeaderCase {
-  std::string name;
-  std::string header;
-  HeaderStyle style;
-  std::string gi;
-  std::string organism;
-  std::string fieldName;
-};
-
-std::ostream& operator<<(std::ostream& out, const HeaderCase& c) {
-  return out << c.name;
-}
-
-class HeaderFields : public ::testing::TestWithParam<HeaderCase> {};
-
-TEST_P(HeaderFields, GiOrganismAndName) {
-  const HeaderCase& c = GetParam();
-  EXPECT_EQ(ExtractGI(c.header), c.gi);
-  EXPECT_EQ(ExtractOrganism(c.header, c.style), c.organism);
-  EXPECT_EQ(ExtractName(c.header, c.style), c.fieldName);
-}
-
-constexpr HeaderStyle kUniProt = HeaderStyle::UniProt;
-const std::string kOmpA =
-    "sp|P0A910|OMPA_ECOLI Outer membrane protein A OS=Escherichia coli (strain K12) OX=83333 "
-    "GN=ompA PE=1 SV=1";
-const std::string kUniRef =
-    "UniRef50_P0A910 Outer membrane protein A n=12 Tax=Escherichia coli TaxID=562 "
-    "RepID=OMPA_ECOLI";
-const std::string kGenBankHeader =
-    "gi|16128008|ref|NP_414555.1| thr operon leader peptide [Escherichia coli K-12]";
-
-INSTANTIATE_TEST_SUITE_P(
-    Headers, HeaderFields,
-    ::testing::Values(
-        HeaderCase{"SwissProtWithGene", kOmpA, kUniProt, "gi.P0A910",
-                   "\"Escherichia coli (strain K12)\"", "\"Outer membrane protein A\""},
-        HeaderCase{"SwissProtWithoutGene",
-                   "sp|Q00001|TEST_HUMAN Made-up protein 2 OS=Homo sapiens OX=9606 PE=4 SV=1",
-                   kUniProt, "gi.Q00001", "\"Homo sapiens\"", "\"Made-up protein 2\""},
-        HeaderCase{"TrEMBL",
-                   "tr|A0A0B1|A0A0B1_9GAMM Uncharacterized protein OS=Gamma bacterium OX=1 "
-                   "GN=x PE=4 SV=1",
-                   kUniProt, "gi.A0A0B1", "\"Gamma bacterium\"", "\"Uncharacterized protein\""},
-        HeaderCase{"UniRef", kUniRef, kUniProt, "gi.", "\"Escherichia coli\"",
-                   "\"Outer membrane protein A\""},
-        HeaderCase{"CommasAndQuotes",
-                   "sp|P1|A_B Protein \"X\", chain 2 OS=Org, strain \"Q\" OX=5 PE=1 SV=1", kUniProt,
-                   "gi.P1", "\"Org, strain \"Q\"\"", "\"Protein \"X\", chain 2\""},
-        HeaderCase{"OlderHeaderWithoutTaxonTag",
-                   "sp|P1|A_B Some protein OS=Bos taurus GN=ABC PE=1 SV=2", kUniProt, "gi.P1",
-                   "\"Bos taurus\"", "\"Some protein\""},
-        HeaderCase{"OrganismLastInTheHeader", "sp|P1|A_B Some protein OS=Bos taurus", kUniProt,
-                   "gi.P1", "\"Bos taurus\"", "\"Some protein\""},
-        HeaderCase{"NoProteinNameAndEmptyOrganism", "sp|P1|A_B OS= OX=1", kUniProt, "gi.P1",
-                   "Unidentified", "\"\""},
-        HeaderCase{"UniRefWithoutCountOrTaxon", "UniRef90_X1 Some cluster", kUniProt, "gi.",
-                   "Unidentified", " "},
-        HeaderCase{"MultiByteName", "sp|P1|A_B Prot\xC3\xA9ine \xCE\xB2 OS=\xC3\x89. coli OX=1",
-                   kUniProt, "gi.P1", "\"\xC3\x89. coli\"", "\"Prot\xC3\xA9ine \xCE\xB2\""},
-        HeaderCase{"GenBankHeaderUnderUniProt", kGenBankHeader, kUniProt, "gi.16128008",
-                   "Unidentified", "\"\""},
-        HeaderCase{"StructureHeaderUnderUniProt", "1ek9_A|P02930|TOLC_ECOLI", kUniProt, "gi.P02930",
-                   "Unidentified", "\"\""},
-        HeaderCase{"NoDescriptorUnderUniProt", "No FASTA descriptor", kUniProt, "gi.",
-                   "Unidentified", " "},
-        HeaderCase{"SwissProtUnderGenBank", kOmpA, kGenBank, "gi.P0A910", "Unidentified", "\"\""},
-        HeaderCase{"SwissProtUnderPdb", kOmpA, kPdb, "gi.P0A910", "\"sp|P0A\"", "\"\""},
-        HeaderCase{"GenBankUnchanged", kGenBankHeader, kGenBank, "gi.16128008",
-                   "\"Escherichia coli K-12\"", "\"thr operon leader peptide\""}),
-    [](const auto& info) { return info.param.name; });
-
 TEST(CountRecords, CountsLinesWithAtLeastOneHeaderSign) {
   EXPECT_EQ(CountRecords({}), 0);
   EXPECT_EQ(CountRecords({"abc", "a>b>c", ">", "x"}), 2);
@@ -254,44 +182,6 @@ TEST(SplitRecords, SingleRecordKeepsEveryLineWithCarriageReturnLineFeed) {
   EXPECT_EQ(SplitRecords({"pre", ">h", "mk"}), std::vector<std::string>{"pre\r\n>h\r\nmk\r\n"});
   EXPECT_EQ(SplitRecords({"pre", ">h", "mk", ">g"}),
             (std::vector<std::string>{"pre>h\nmk", ">g\n"}));
-}
-
-TEST(ExtractHeader, WithoutLineFeedTakesTheRestOfTheText) {
-  std::string record = "ab>cd";
-  EXPECT_EQ(ExtractHeader(record), "cd");
-  EXPECT_EQ(record, "");
-}
-
-}  // namespace
-}  // namespace draveth
-
-namespace draveth {
-namespace {
-
-// The one-pass form must give what the three steps give, also where an accession title
-// sends it down the step-by-step way.
-TEST(CutHeaderAndClean, EqualsExtractHeaderUpperCaseAndClean) {
-  const std::vector<std::string> records = {
-      "",
-      "mkv acd\r\nxyz*-bjouz\r\n",
-      ">gi|1|ref|x| name [Org]\nacdefGHIKL\n",
-      "pre>h|a|b\nmkvnc_1 foo complete sequence ACDE",
-      ">h\nC_xy acdef",
-      ">h\nAC_xyACDEF COMPLETE GENOME kk",
-      "x\r\n>h\r\nac_ complete sequence mk\r\n",
-      ">only a header",
-      "\xC3\xA9>caf\xC3\xA9 [\xC3\xA9]\nm\xC3\xA9k_c",
-  };
-  for (const std::string& text : records) {
-    SCOPED_TRACE(text);
-    std::string stepwise = text;
-    const std::string header = ExtractHeader(stepwise);
-    stepwise = ToUpperAscii(stepwise);
-    CleanRecordText(stepwise);
-    std::string fused = text;
-    EXPECT_EQ(CutHeaderAndClean(fused), header);
-    EXPECT_EQ(fused, stepwise);
-  }
 }
 
 }  // namespace

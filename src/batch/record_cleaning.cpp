@@ -1,0 +1,73 @@
+#include "batch/record_cleaning.hpp"
+
+#include <array>
+
+#include "batch/header_fields.hpp"
+#include "core/residues.hpp"
+#include "text/accession_titles.hpp"
+#include "text/text_ops.hpp"
+
+namespace draveth {
+
+namespace {
+
+// Every byte's fate in one table: the residue it becomes, or 0 when it is dropped. With
+// `upperFirst`, a..z are upper-cased before.
+std::array<char, 256> KeptResidues(bool upperFirst) {
+  std::array<char, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const int upper = upperFirst && c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+    const char residue = SubstituteAmbiguousResidue(static_cast<char>(upper));
+    table[static_cast<std::size_t>(c)] = ResidueIndex(residue) != 0 ? residue : '\0';
+  }
+  return table;
+}
+
+// Filters record[from..] through `table` into the front of `record`.
+void FilterFrom(std::string& record, std::size_t from, const std::array<char, 256>& table) {
+  std::size_t kept = 0;
+  for (std::size_t i = from; i < record.size(); ++i) {
+    const char residue = table[static_cast<unsigned char>(record[i])];
+    record[kept] = residue;
+    kept += residue != '\0';
+  }
+  record.resize(kept);
+}
+
+// An accession title starts at a "C_" (either case, as the text is upper-cased first) that is
+// not the first character of the text from `from` on.
+bool MayHoldAccessionTitle(const std::string& record, std::size_t from) {
+  for (std::size_t u = record.find('_', from + 1); u != std::string::npos;
+       u = record.find('_', u + 1)) {
+    if ((record[u - 1] | 0x20) == 'c') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CleanRecordText(std::string& record) {
+  // Most records hold no accession title at all; the scan is cheap next to the filtering.
+  if (record.find("C_") != std::string::npos) record = RemoveRecordAccessionTitles(record);
+  FilterToAlphabet(record);
+}
+
+void FilterToAlphabet(std::string& record) {
+  static const std::array<char, 256> kKept = KeptResidues(false);
+  FilterFrom(record, 0, kKept);
+}
+
+std::string CutHeaderAndClean(std::string& record) {
+  HeaderLine line = FindHeaderLine(record);
+  if (MayHoldAccessionTitle(record, line.sequenceStart)) {
+    // The step-by-step way; the title removal copies the text anyway.
+    record = ToUpperAscii(std::string_view(record).substr(line.sequenceStart));
+    CleanRecordText(record);
+  } else {
+    static const std::array<char, 256> kUpperKept = KeptResidues(true);
+    FilterFrom(record, line.sequenceStart, kUpperKept);
+  }
+  return std::move(line.header);
+}
+
+}  // namespace draveth
