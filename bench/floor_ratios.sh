@@ -51,14 +51,14 @@ run() {
   awk '{ print $1, $2 + $3, $4 }' "$work/time" >>"$work/$name"
 }
 
-batch() { "$binary" batch -q --threads "$threads" -o "$work/$1.csv" "${@:2}"; }
+batch=("$binary" batch -q --threads "$threads")
 
 for ((r = 0; r < rounds; r++)); do
   run seqkit seqkit fx2tab -n -l -j "$threads" "$work/big.fasta"
-  run plain batch plain "$work/big.fasta"
-  run gzip batch gzip "$work/big.fasta.gz"
-  run bgzf batch bgzf "$work/big.fasta.bgz"
-  run huge batch huge --max-length 0 "$work/one.fasta"
+  run plain "${batch[@]}" -o "$work/plain.csv" "$work/big.fasta"
+  run gzip "${batch[@]}" -o "$work/gzip.csv" "$work/big.fasta.gz"
+  run bgzf "${batch[@]}" -o "$work/bgzf.csv" "$work/big.fasta.bgz"
+  run huge "${batch[@]}" -o "$work/huge.csv" --max-length 0 "$work/one.fasta"
 done
 
 median() { sort -n -k"$2" "$work/$1" | awk -v k="$2" '{ v[NR] = $k } END { print v[int((NR + 1) / 2)] }'; }
