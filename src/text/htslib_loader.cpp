@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -40,6 +41,7 @@ HtslibFunctions Load() {
   Resolve(library, "hclose_abruptly", f.hclose_abruptly);
   Resolve(library, "hdopen", f.hdopen);
   Resolve(library, "hpeek", f.hpeek);
+  Resolve(library, "hread2", f.hread2);
   Resolve(library, "hts_set_log_level", f.hts_set_log_level);
   // htslib reports its errors on standard error by itself; ours name the file instead.
   f.hts_set_log_level(HTS_LOG_OFF);
@@ -51,6 +53,16 @@ HtslibFunctions Load() {
 const HtslibFunctions& Htslib() {
   static const HtslibFunctions functions = Load();
   return functions;
+}
+
+ssize_t HtslibRead(hFILE* file, void* buffer, size_t nbytes) {
+  // The header's inline hread: what the hFILE holds first, then the library for the rest.
+  const auto held = static_cast<size_t>(file->end - file->begin);
+  const size_t n = held < nbytes ? held : nbytes;
+  std::memcpy(buffer, file->begin, n);
+  file->begin += n;
+  if (n == nbytes || file->mobile == 0) return static_cast<ssize_t>(n);
+  return Htslib().hread2(file, buffer, nbytes, n);
 }
 
 }  // namespace draveth

@@ -24,6 +24,9 @@ struct HtslibFunctions {
   decltype(&::hclose_abruptly) hclose_abruptly;
   decltype(&::hdopen) hdopen;
   decltype(&::hpeek) hpeek;
+  // What htslib's inline hread calls once the hFILE's buffer is used up (declared only
+  // inside that inline function).
+  ssize_t (*hread2)(hFILE* file, void* buffer, size_t nbytes, size_t nread);
   decltype(&::hts_set_log_level) hts_set_log_level;
 };
 
@@ -31,5 +34,9 @@ struct HtslibFunctions {
 // from the system's library path; never by a path from outside). Throws std::runtime_error
 // naming the library when it or one of the functions is missing. Any thread.
 const HtslibFunctions& Htslib();
+
+// htslib's hread through the loaded library: up to `nbytes` bytes, fewer only at the end;
+// negative on an error (errno says which).
+ssize_t HtslibRead(hFILE* file, void* buffer, size_t nbytes);
 
 }  // namespace draveth

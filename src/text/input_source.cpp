@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "text/file_error.hpp"
+#include "text/gzip_inflate.hpp"
 #include "text/htslib_loader.hpp"
 
 namespace draveth {
@@ -52,6 +53,25 @@ std::string OffsetReason(std::uint64_t start) {
 
 constexpr std::string_view kGzipMagic = "\x1F\x8B";
 
+// First bytes enough to tell BGZF from plain gzip: the gzip header up to its first extra
+// subfield.
+constexpr std::size_t kHeadBytes = 18;
+
+// A gzip member whose header carries BGZF's "BC" extra subfield (FEXTRA set, subfield
+// identifiers 'B' 'C' with a length of 2).
+bool IsBgzfHead(std::string_view head) {
+  return head.size() >= kHeadBytes && head.starts_with(kGzipMagic) &&
+         (static_cast<unsigned char>(head[3]) & 0x04) != 0 &&
+         head.substr(12, 4) == std::string_view("BC\x02\x00", 4);
+}
+
+bool IsPlainGzipHead(std::string_view head) {
+  return head.starts_with(kGzipMagic) && !IsBgzfHead(head);
+}
+
+const std::string kGzipOffsetReason =
+    "gzip data cannot be read from an offset; recompress it with bgzip";
+
 }  // namespace
 
 const char* InputFormatName(InputFormat format) {
@@ -88,7 +108,7 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
 
   hFILE* file = Htslib().hdopen(fd_, "r");
   if (file == nullptr) Refuse(SystemReason(errno));
-  std::array<char, 8> head{};
+  std::array<char, kHeadBytes> head{};
   const ssize_t peeked = Htslib().hpeek(file, head.data(), head.size());
   if (peeked < 0) {
     const int error = errno;
@@ -103,6 +123,20 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
     fd_ = -1;
     StopRelay();
     throw TextFileError(name_, ForeignFormatReason(foreign), false);
+  }
+  if (IsPlainGzipHead(first)) {
+    hfile_ = file;
+    format_ = InputFormat::kGzip;
+    if (start > 0) {
+      Htslib().hclose_abruptly(hfile_);
+      hfile_ = nullptr;
+      fd_ = -1;
+      StopRelay();
+      throw TextFileError(
+          name_, size_ ? kGzipOffsetReason : "a stream cannot be read from an offset", false);
+    }
+    StartGzip();
+    return;
   }
   bgzf_ = Htslib().bgzf_hopen(file, "r");
   if (bgzf_ == nullptr) {
@@ -136,15 +170,21 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
 }
 
 bool InputSource::OpenPlainFile(std::uint64_t start) {
-  std::array<char, 8> head{};
+  std::array<char, kHeadBytes> head{};
   ssize_t peeked = -1;
   do {
     peeked = ::pread(fd_, head.data(), head.size(), 0);
   } while (peeked < 0 && errno == EINTR);
   if (peeked < 0) Refuse(SystemReason(errno));
   const std::string_view first(head.data(), static_cast<std::size_t>(peeked));
-  if (first.starts_with(kGzipMagic)) return false;  // gzip or BGZF: htslib's reader
+  if (IsBgzfHead(first)) return false;  // htslib's reader
   if (const char* foreign = ForeignFormatOf(first)) Refuse(ForeignFormatReason(foreign));
+  if (IsPlainGzipHead(first)) {
+    format_ = InputFormat::kGzip;
+    if (start > 0) Refuse(kGzipOffsetReason);
+    StartGzip();
+    return true;
+  }
   format_ = InputFormat::kPlain;
   if (start > 0) {
     if (start > *size_ || ::lseek(fd_, static_cast<off_t>(start), SEEK_SET) < 0) {
@@ -164,9 +204,6 @@ void InputSource::SeekTo(const std::string& path, std::uint64_t start) {
     throw TextFileError(name_, reason, false);
   };
   if (!size_) fail("a stream cannot be read from an offset");
-  if (format_ == InputFormat::kGzip) {
-    fail("gzip data cannot be read from an offset; recompress it with bgzip");
-  }
   if (format_ == InputFormat::kBgzf && Htslib().bgzf_index_load(bgzf_, path.c_str(), ".gzi") != 0) {
     fail("no readable BGZF index " + path + ".gzi (draveth index makes it)");
   }
@@ -199,8 +236,11 @@ void InputSource::WriteBgzfIndex(const std::string& path) {
 }
 
 InputSource::~InputSource() {
+  gzip_.reset();
   if (bgzf_ != nullptr) {
     (void)Htslib().bgzf_close(bgzf_);  // closes the descriptor too
+  } else if (hfile_ != nullptr) {
+    Htslib().hclose_abruptly(hfile_);  // and this one too
   } else if (fd_ >= 0) {
     ::close(fd_);
   }
@@ -271,7 +311,29 @@ std::size_t InputSource::ReadPlainFile(char* buffer, std::size_t capacity) {
   return static_cast<std::size_t>(n);
 }
 
+void InputSource::StartGzip() {
+  gzip_ = std::make_unique<GzipInflate>([this](unsigned char* buffer, std::size_t capacity) {
+    if (hfile_ == nullptr) return ReadPlainFile(reinterpret_cast<char*>(buffer), capacity);
+    const ssize_t n = HtslibRead(hfile_, buffer, capacity);
+    if (n < 0) throw TextFileError(name_, SystemReason(errno), false);
+    if (n == 0 && relayError_.load() != 0) {
+      throw TextFileError(name_, SystemReason(relayError_.load()), false);
+    }
+    storedRead_.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
+    return static_cast<std::size_t>(n);
+  });
+}
+
+std::size_t InputSource::ReadGzip(char* buffer, std::size_t capacity) {
+  try {
+    return gzip_->Read(buffer, capacity);
+  } catch (const GzipDataError& error) {
+    throw TextFileError(name_, error.what(), false);
+  }
+}
+
 std::size_t InputSource::Read(char* buffer, std::size_t capacity) {
+  if (gzip_) return ReadGzip(buffer, capacity);
   if (bgzf_ == nullptr) return ReadPlainFile(buffer, capacity);
   const ssize_t n = Htslib().bgzf_read(bgzf_, buffer, capacity);
   if (n == 0 && relayError_.load() != 0) {
