@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "batch/record_starts.hpp"
@@ -31,6 +32,11 @@ struct InputStamp {
 InputStamp StampOf(const std::string& input, bool writing) {
   struct stat st {};
   if (::stat(input.c_str(), &st) != 0) throw TextFileError(input, SystemReason(errno), writing);
+  // A pipe, a socket or a device would be read up by the checksum (or wait for a writer) and
+  // then be opened again: refused before anything reads it.
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    throw RefusedInputError(input, kStreamCannotSplit);
+  }
   InputStamp stamp;
   stamp.size = static_cast<std::uint64_t>(st.st_size);
   stamp.mtimeSeconds = st.st_mtim.tv_sec;
@@ -59,11 +65,13 @@ std::string IndexPathFor(const std::string& input) {
   return input + ".dri";
 }
 
-InputIndex BuildInputIndex(const std::string& input, std::uint64_t interval) {
+InputIndex BuildInputIndex(const std::string& input, std::uint64_t interval,
+                           const ReadCancelled& cancelled) {
+  if (input == "-") throw RefusedInputError("standard input", kStreamCannotSplit);
   const InputStamp stamp = StampOf(input, false);
   InputSource source(input);
-  if (!source.IsRegularFile()) throw PartRefusedError(input, "a stream cannot be indexed");
-  if (source.format() == InputFormat::kGzip) throw PartRefusedError(input, kGzipCannotSplit);
+  if (!source.IsRegularFile()) throw RefusedInputError(input, kStreamCannotSplit);
+  if (source.format() == InputFormat::kGzip) throw RefusedInputError(input, kGzipCannotSplit);
   const bool bgzf = source.format() == InputFormat::kBgzf;
   if (bgzf) source.RecordBgzfIndex();
 
@@ -73,11 +81,12 @@ InputIndex BuildInputIndex(const std::string& input, std::uint64_t interval) {
   std::string buffer(std::size_t{1} << 20, '\0');
   bool first = true;
   for (;;) {
+    if (cancelled && cancelled()) throw OperationCancelled();
     const std::size_t n = source.Read(buffer.data(), buffer.size());
     if (n == 0) break;
     std::string_view bytes(buffer.data(), n);
     if (first && IsUtf16(bytes)) {
-      throw PartRefusedError(input, kUtf16CannotSplit);
+      throw RefusedInputError(input, kUtf16CannotSplit);
     }
     first = false;
     index.textSize += n;
@@ -90,7 +99,6 @@ InputIndex BuildInputIndex(const std::string& input, std::uint64_t interval) {
     }
   }
   index.headerLines = scanner.HeaderLines();
-  if (bgzf) source.WriteBgzfIndex(input);
 
   std::ostringstream text;
   text << kMagic << '\n'
@@ -101,8 +109,18 @@ InputIndex BuildInputIndex(const std::string& input, std::uint64_t interval) {
   for (const IndexEntry& entry : index.entries) {
     text << entry.offset << ' ' << entry.headerLines << '\n';
   }
-  ResultsFile out(IndexPathFor(input));
+  // Both files or neither: each is complete and closed before either is put in place.
+  std::optional<ResultsFile> blocks;
+  if (bgzf) {
+    blocks.emplace(input + ".gzi", cancelled);
+    blocks->Write(source.BgzfIndexBytes());
+  }
+  ResultsFile out(IndexPathFor(input), cancelled);
   out.Write(text.str());
+  if (blocks) blocks->Finish();
+  out.Finish();
+  if (cancelled && cancelled()) throw OperationCancelled();
+  if (blocks) blocks->Commit();
   out.Commit();
   return index;
 }
@@ -110,11 +128,18 @@ InputIndex BuildInputIndex(const std::string& input, std::uint64_t interval) {
 std::optional<InputIndex> LoadInputIndex(const std::string& input) {
   const std::string path = IndexPathFor(input);
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return std::nullopt;
+  const bool found = ::stat(path.c_str(), &st) == 0;
+  if (!found && errno == ENOENT) return std::nullopt;
+  if (found && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    throw RefusedInputError(path, kStreamCannotSplit);
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) throw TextFileError(path, SystemReason(errno != 0 ? errno : EIO), false);
-  auto damaged = [&path]() -> TextFileError {
-    return TextFileError(path, "not an index written by draveth index, or damaged", false);
+  auto damaged = [&path, &input]() -> RefusedInputError {
+    return RefusedInputError(path,
+                             "not an index written by draveth index, or damaged; run "
+                             "draveth index " +
+                                 input + " again");
   };
   std::string magic;
   std::getline(file, magic);
@@ -145,7 +170,7 @@ std::optional<InputIndex> LoadInputIndex(const std::string& input) {
     last = entry.offset;
   }
   if (!(StampOf(input, false) == stamp)) {
-    throw PartRefusedError(
+    throw RefusedInputError(
         path, "stale: " + input + " has changed since the index was made; run draveth index again");
   }
   return index;

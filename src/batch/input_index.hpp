@@ -15,17 +15,11 @@
 #include <vector>
 
 #include "text/file_error.hpp"
+#include "text/input_source.hpp"
 
 namespace draveth {
 
-// An input that cannot be split into parts as it is (a stream, plain gzip, UTF-16 text, a
-// stale index): a usage error, what() says what to do.
-class PartRefusedError : public TextFileError {
- public:
-  PartRefusedError(const std::string& path, const std::string& reason)
-      : TextFileError(path, reason, false) {}
-};
-
+inline constexpr char kStreamCannotSplit[] = "a stream cannot be split into parts";
 inline constexpr char kGzipCannotSplit[] =
     "plain gzip data cannot be split into parts; recompress it with bgzip";
 inline constexpr char kUtf16CannotSplit[] =
@@ -51,14 +45,18 @@ inline constexpr std::uint64_t kIndexInterval = std::uint64_t{16} << 20;
 // The side file of `input`.
 std::string IndexPathFor(const std::string& input);
 
-// Reads `input` once and writes its side file (and, for BGZF, its .gzi) safely; returns what
-// was written. `interval`: text bytes between entries. Throws PartRefusedError (a stream,
-// plain gzip, UTF-16 text) or TextFileError naming the file (unreadable input or index).
-InputIndex BuildInputIndex(const std::string& input, std::uint64_t interval = kIndexInterval);
+// Reads `input` once and writes its side file (and, for BGZF, its .gzi) safely: both or
+// neither, each replacing an earlier one only once both are complete; returns what was
+// written. `interval`: text bytes between entries. `cancelled` is asked between blocks (and
+// while an output waits): a cancel throws OperationCancelled and writes nothing. Throws
+// RefusedInputError (standard input, a pipe, socket or device, plain gzip, UTF-16 text) or
+// TextFileError naming the file (unreadable input or index).
+InputIndex BuildInputIndex(const std::string& input, std::uint64_t interval = kIndexInterval,
+                           const ReadCancelled& cancelled = {});
 
-// The side file of `input` when there is one. Throws TextFileError naming the side file when
-// it is unreadable or damaged, PartRefusedError when it is stale (the input changed after it
-// was made).
+// The side file of `input` when there is one. Throws RefusedInputError naming the side file
+// when it is damaged, stale (the input changed after it was made) or a stream, and
+// TextFileError when the system cannot read it.
 std::optional<InputIndex> LoadInputIndex(const std::string& input);
 
 }  // namespace draveth

@@ -30,7 +30,7 @@ struct PartPlan {
 
 // Plans part `part` of `input` (a regular file, plain or BGZF). Uses the side file of
 // `draveth index` when there is one, else reads the text up to the part's start. Throws
-// PartRefusedError (standard input, plain gzip, UTF-16 text, BGZF without its index, a stale
+// RefusedInputError (standard input, plain gzip, UTF-16 text, BGZF without its index, a stale
 // index) or TextFileError (an unreadable input).
 PartPlan PlanPart(const std::string& input, PartNumber part, int threads);
 

@@ -3,8 +3,6 @@
 // every error go to standard error.
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -16,7 +14,9 @@
 #include "cli/cancel_signals.hpp"
 #include "cli/error_output.hpp"
 #include "cli/exit_codes.hpp"
+#include "cli/file_options.hpp"
 #include "cli/number_options.hpp"
+#include "cli/overlapping_files.hpp"
 #include "cli/plot_companion.hpp"
 #include "cli/subcommands.hpp"
 #include "single/analysis_settings.hpp"
@@ -83,37 +83,25 @@ std::string InputName(const std::string& input) {
   return input == "-" ? std::string("standard input") : "'" + input + "'";
 }
 
-// Ctrl+C or SIGTERM cancels the run: the handler only records the signal (a second one ends
-// the program at once). Waits for input or for a pipe's reader ask for it in short steps; the
-// analysis itself takes well under a second and is not interrupted.
-std::atomic<int> gCancelSignal{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-
-extern "C" void OnAnalyzeSignal(int signal) {
-  int none = 0;
-  if (!gCancelSignal.compare_exchange_strong(none, signal)) {
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-  }
-}
-
+// Ctrl+C or SIGTERM cancels the run. Waits for input or for a pipe's reader ask for it in
+// short steps; the analysis itself takes well under a second and is not interrupted.
 bool CancelRequested() {
-  return gCancelSignal.load() != 0;
+  return CancelOnSignal::Requested();
 }
 
 int Cancelled() {
   PrintError(kName, "cancelled, nothing written");
-  return ExitCodeForCancel(gCancelSignal.load());
+  return CancelOnSignal::ExitCode();
 }
 
-// The picture could not be drawn or written; the plot program has said why.
-struct PlotNotWritten {};
+// The picture could not be drawn; the plot program has said why.
+struct PlotNotDrawn {};
 
-// All outputs or none: every list is written in full into its temporary, then the plot program
-// writes the picture, and only then are the lists put in place, so a failure (a picture that
-// cannot be written, a full disk) leaves no list behind and every earlier file as it was.
-// Streams go first, as what went into a pipe cannot be taken back, while putting a complete
-// file in place rarely fails.
+// All outputs or none. Every output is opened first (a folder or a file that may not be written
+// is refused before anything is written) and written in full, the picture included; then each
+// is finished (written out, synced and closed: a full disk shows here), and only when all are
+// complete are the files put in place. Streams are finished first, as what went into a pipe
+// cannot be taken back, while putting a complete file in place rarely fails.
 void WriteOutputs(const AnalyzeCommandOptions& options, const SequenceInput& input,
                   const SequenceAnalysis& analysis, const AnalysisSettings& settings) {
   std::vector<std::unique_ptr<ResultsFile>> files;
@@ -129,14 +117,18 @@ void WriteOutputs(const AnalyzeCommandOptions& options, const SequenceInput& inp
     ResultsFile& file = open(options.hairpinListPath);
     for (const std::string& line : analysis.hairpinList) file.WriteLine(line);
   }
+  if (!options.plotPath.empty()) {
+    ResultsFile& file = open(options.plotPath);
+    // The window's composite of both score plots, drawn by the companion program.
+    const std::optional<std::string> picture =
+        DrawPlotInCompanion(input.sequence, settings, *plots::PlotFileTypeOf(options.plotPath));
+    if (!picture) throw PlotNotDrawn();
+    file.Write(*picture);
+  }
   std::stable_partition(files.begin(), files.end(),
                         [](const std::unique_ptr<ResultsFile>& file) { return file->IsStream(); });
   if (CancelRequested()) throw OperationCancelled();
-  // The window's composite of both score plots, drawn by the companion program.
-  if (!options.plotPath.empty() &&
-      DrawPlotInCompanion(options.plotPath, input.sequence, settings) != 0) {
-    throw PlotNotWritten();
-  }
+  for (const std::unique_ptr<ResultsFile>& file : files) file->Finish();
   if (CancelRequested()) throw OperationCancelled();
   for (const std::unique_ptr<ResultsFile>& file : files) file->Commit();
 }
@@ -146,14 +138,22 @@ int RunAnalyze(const AnalyzeCommandOptions& options) {
   if (!settings) return kExitUsage;
   std::optional<std::uint64_t> seed;
   if (options.seeded) {
-    seed = SeedNumber(options.seed);
+    seed = ParseWholeNumber<std::uint64_t>(options.seed);
     if (!seed) {
       PrintError(kName, NumberRefusal("--seed", kSeedRange, options.seed));
       return kExitUsage;
     }
   }
 
-  const CancelSignals cancelSignals(OnAnalyzeSignal);
+  if (const auto refusal =
+          OverlapRefusal({{"INPUT", options.input}}, {{"--strand-list", options.strandListPath},
+                                                      {"--hairpin-list", options.hairpinListPath},
+                                                      {"--plot", options.plotPath}})) {
+    PrintError(kName, *refusal);
+    return kExitUsage;
+  }
+
+  const CancelOnSignal cancelOnSignal;
   SequenceInput input;
   try {
     std::vector<std::string> lines = ReadTextLines(options.input, CancelRequested);
@@ -185,7 +185,7 @@ int RunAnalyze(const AnalyzeCommandOptions& options) {
     WriteOutputs(options, input, analysis, *settings);
   } catch (const OperationCancelled&) {
     return Cancelled();
-  } catch (const PlotNotWritten&) {
+  } catch (const PlotNotDrawn&) {
     return kExitFailed;
   } catch (const TextFileError& error) {
     PrintError(kName, error.what());
@@ -202,7 +202,8 @@ CommandRunner AddAnalyzeCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       kName, "Analyse one protein sequence: barrel score, randomized test, hairpin turns, helices");
   command->add_option("INPUT", options->input, "Sequence file (plain or FASTA), - for stdin")
-      ->required();
+      ->required()
+      ->check(NamesSomething());
   command->add_option("--strand-window", options->strandWindow, "Beta-strand window, 7 to 19")
       ->capture_default_str();
   command->add_option("--hairpin-window", options->hairpinWindow, "Hairpin turn window")
@@ -214,10 +215,14 @@ CommandRunner AddAnalyzeCommand(CLI::App& app) {
       ->add_option("--seed", options->seed,
                    "Seed for a repeatable randomized test, 0..18446744073709551615")
       ->each([options](const std::string&) { options->seeded = true; });
-  command->add_option("--strand-list", options->strandListPath,
-                      "Write the strand list (residues, centre, score) to FILE");
-  command->add_option("--hairpin-list", options->hairpinListPath,
-                      "Write the hairpin list (centre, score) to FILE");
+  command
+      ->add_option("--strand-list", options->strandListPath,
+                   "Write the strand list (residues, centre, score) to FILE")
+      ->check(NamesSomething());
+  command
+      ->add_option("--hairpin-list", options->hairpinListPath,
+                   "Write the hairpin list (centre, score) to FILE")
+      ->check(NamesSomething());
   command
       ->add_option("--plot", options->plotPath,
                    "Write both score plots to FILE: a BMP (as Pelk saves) for .bmp, a PNG for .png")

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "batch/batch_settings.hpp"
 #include "batch/genome_thread.hpp"
@@ -15,9 +16,12 @@
 #include "batch/part_plan.hpp"
 #include "cli/batch_console.hpp"
 #include "cli/cancel_signals.hpp"
+#include "cli/command_errors.hpp"
 #include "cli/error_output.hpp"
 #include "cli/exit_codes.hpp"
+#include "cli/file_options.hpp"
 #include "cli/number_options.hpp"
+#include "cli/overlapping_files.hpp"
 #include "cli/subcommands.hpp"
 #include "text/text_ops.hpp"
 
@@ -124,18 +128,26 @@ int RunBatch(const BatchCommandOptions& options) {
   }
   std::optional<std::uint64_t> seed;
   if (options.seeded) {
-    seed = SeedNumber(options.seed);
+    seed = ParseWholeNumber<std::uint64_t>(options.seed);
     if (!seed) return Refuse(NumberRefusal("--seed", kSeedRange, options.seed));
   }
   std::int64_t threads = 0;
   if (options.threadsGiven) {
-    const auto count = WholeNumberIn(options.threads, 1, kMostThreads);
+    const auto count = ParseWholeNumber<std::int64_t>(options.threads, 1, kMostThreads);
     if (!count) {
       return Refuse(
           NumberRefusal("--threads", "1 to " + std::to_string(kMostThreads), options.threads));
     }
     threads = *count;
   }
+
+  std::vector<NamedFile> inputs = {{"INPUT", options.input}};
+  if (!options.shard.empty()) {
+    inputs.push_back({"its index", IndexPathFor(options.input)});
+    inputs.push_back({"its block index", options.input + ".gzi"});
+  }
+  if (const auto refusal = OverlapRefusal(inputs, {{"-o", options.output}}))
+    return Refuse(*refusal);
 
   std::optional<PartNumber> part;
   PartPlan plan;
@@ -145,14 +157,11 @@ int RunBatch(const BatchCommandOptions& options) {
       return Refuse("--shard " + options.shard +
                     ": expected K/N with whole numbers 1 <= K <= N <= 1000000");
     }
-    try {
+    const int planned = RunReportingErrors(kName, [&] {
       plan = PlanPart(options.input, *part, threads > 0 ? static_cast<int>(threads) : 1);
-    } catch (const PartRefusedError& error) {
-      return Refuse(error.what());
-    } catch (const std::exception& error) {
-      PrintError(kName, error.what());
-      return kExitFailed;
-    }
+      return kExitDone;
+    });
+    if (planned != kExitDone) return planned;
     if (!plan.indexUsed && plan.bytesScanned > 0 && !options.quiet) {
       std::fprintf(stderr,
                    "draveth batch: no index %s: part %d/%d read %llu bytes of text to find its "
@@ -175,7 +184,7 @@ int RunBatch(const BatchCommandOptions& options) {
   settings.scoring.mrsSeed = seed;
   settings.threads = static_cast<int>(threads);
   settings.inputFile = options.input;
-  settings.resultsFile = options.output.empty() ? "-" : options.output;
+  settings.resultsFile = options.output;
   auto worker = TGenomeThread::Create();
   worker->setSettings(std::move(settings));
 
@@ -219,12 +228,14 @@ CommandRunner AddBatchCommand(CLI::App& app) {
       "results file, one row per record.");
   batch->add_option("INPUT", options->input, "Input file, or - for standard input")
       ->type_name("PATH")
-      ->required();
+      ->required()
+      ->check(NamesSomething());
   batch
       ->add_option("-o,--output", options->output,
                    "Results file; - or absent: standard output. An existing file is replaced "
                    "only once the results are complete")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(NamesSomething());
   batch->add_option("--strand-window", options->strandWindow, "Strand window W in residues, 6..20")
       ->type_name("W")
       ->capture_default_str();
@@ -265,7 +276,8 @@ CommandRunner AddBatchCommand(CLI::App& app) {
                    "Score only part K of N of the input (a file, plain or BGZF): whole records, "
                    "numbered as in the whole input; the parts' results files joined by draveth "
                    "merge equal the whole run's")
-      ->type_name("K/N");
+      ->type_name("K/N")
+      ->check(NamesSomething());
   batch->add_flag("-q,--quiet", options->quiet,
                   "No event log and no progress on standard error (errors are still shown)");
   return [batch, options] {

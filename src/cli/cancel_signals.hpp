@@ -20,4 +20,18 @@ class CancelSignals {
   struct sigaction previousTerm_ {};
 };
 
+// The common use: while it lives, the first Ctrl+C or SIGTERM records a cancel request that
+// the work asks for between its steps and in its waits; a second one ends the program at once.
+class CancelOnSignal {
+ public:
+  CancelOnSignal();
+  // A cancel was requested. Any thread, also from a signal handler.
+  static bool Requested() noexcept;
+  // The exit code of the cancel: 130 after SIGINT, 143 after SIGTERM.
+  static int ExitCode() noexcept;
+
+ private:
+  CancelSignals signals_;
+};
+
 }  // namespace draveth::cli

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "batch/input_index.hpp"
-#include "cli/error_output.hpp"
+#include "cli/cancel_signals.hpp"
+#include "cli/command_errors.hpp"
 #include "cli/exit_codes.hpp"
+#include "cli/file_options.hpp"
 #include "cli/subcommands.hpp"
 
 namespace draveth::cli {
@@ -25,21 +27,17 @@ struct IndexCommandOptions {
 };
 
 int RunIndex(const IndexCommandOptions& options) {
-  try {
-    const InputIndex index = BuildInputIndex(options.input, options.interval);
+  const CancelOnSignal cancelOnSignal;
+  return RunReportingErrors(kName, [&options] {
+    const InputIndex index =
+        BuildInputIndex(options.input, options.interval, CancelOnSignal::Requested);
     if (!options.quiet) {
       std::fprintf(stderr, "%s: %lld header lines in %llu bytes of text, %zu entries\n",
                    IndexPathFor(options.input).c_str(), static_cast<long long>(index.headerLines),
                    static_cast<unsigned long long>(index.textSize), index.entries.size());
     }
-  } catch (const PartRefusedError& error) {
-    PrintError(kName, error.what());
-    return kExitUsage;
-  } catch (const std::exception& error) {
-    PrintError(kName, error.what());
-    return kExitFailed;
-  }
-  return kExitDone;
+    return kExitDone;
+  });
 }
 
 }  // namespace
@@ -53,7 +51,8 @@ CommandRunner AddIndexCommand(CLI::App& app) {
       "input from its beginning.");
   index->add_option("INPUT", options->input, "Input file, plain text or BGZF")
       ->type_name("PATH")
-      ->required();
+      ->required()
+      ->check(NamesSomething());
   index
       ->add_option("--interval", options->interval,
                    "Bytes of text between entries: at most this much text is read to find a "

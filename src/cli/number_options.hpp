@@ -1,23 +1,14 @@
 // Whole numbers on the command line. A number option takes exactly the whole numbers of its
-// range, written as decimal digits with an optional sign, and nothing else: no blanks, no
+// range as ParseWholeNumber (text/text_ops.hpp) reads them, and nothing else: no blanks, no
 // fraction, no exponent, no trailing text, no empty value. A refusal names the option and its
 // range on one line. (The windows keep their own box conversions; the command line applies
 // them only where it shares the window's message.)
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace draveth::cli {
-
-// `text` as a whole number in [min, max], or nothing.
-std::optional<std::int64_t> WholeNumberIn(std::string_view text, std::int64_t min,
-                                          std::int64_t max);
-
-// `text` as a seed: a whole number from 0 to 2^64 - 1 (no sign), or nothing.
-std::optional<std::uint64_t> SeedNumber(std::string_view text);
 
 // "<option>: must be a whole number from <range>, not '<text>'" (`text` through OneLine). `range`
 // reads e.g. "1 to 4096".

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <vector>
 
 #include "cli/error_output.hpp"
@@ -50,10 +49,23 @@ void WriteAllIgnoringBrokenPipe(int fd, std::string_view text) {
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
+// Everything `fd` gives until its end.
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char block[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return bytes;
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+}
+
 }  // namespace
 
-int DrawPlotInCompanion(const std::string& path, std::string_view sequence,
-                        const AnalysisSettings& settings) {
+std::optional<std::string> DrawPlotInCompanion(std::string_view sequence,
+                                               const AnalysisSettings& settings,
+                                               plots::PlotFileType type) {
   const std::string program = CompanionPath().string();
   std::vector<std::string> args = {program,
                                    "--strand-window",
@@ -62,39 +74,56 @@ int DrawPlotInCompanion(const std::string& path, std::string_view sequence,
                                    std::to_string(settings.hairpinWindow),
                                    "--abundances",
                                    settings.useCisa ? "CISA" : "ABLA",
-                                   "--",
-                                   path};
+                                   "--format",
+                                   type == plots::PlotFileType::kPng ? "png" : "bmp"};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  int pipeEnds[2];
-  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+  int input[2];
+  int output[2];
+  if (::pipe2(input, O_CLOEXEC) != 0) {
     PrintError("analyze", "cannot start " + program + ": " + std::strerror(errno));
-    return 1;
+    return std::nullopt;
+  }
+  if (::pipe2(output, O_CLOEXEC) != 0) {
+    PrintError("analyze", "cannot start " + program + ": " + std::strerror(errno));
+    ::close(input[0]);
+    ::close(input[1]);
+    return std::nullopt;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
   pid_t child = 0;
   const int spawnError =
       posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeEnds[0]);
+  ::close(input[0]);
+  ::close(output[1]);
   if (spawnError != 0) {
-    ::close(pipeEnds[1]);
+    ::close(input[1]);
+    ::close(output[0]);
     PrintError("analyze",
                "cannot start " + program + " to draw the plot: " + std::strerror(spawnError));
-    return 1;
+    return std::nullopt;
   }
-  WriteAllIgnoringBrokenPipe(pipeEnds[1], sequence);
-  ::close(pipeEnds[1]);
+  // The program reads the whole sequence before it writes anything, so writing all of it
+  // first and then reading cannot wait on each other.
+  WriteAllIgnoringBrokenPipe(input[1], sequence);
+  ::close(input[1]);
+  std::string picture = ReadAll(output[0]);
+  ::close(output[0]);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status) == 0 ? 0 : 1;
-  PrintError("analyze", program + " ended abnormally while drawing the plot");
-  return 1;
+  if (!WIFEXITED(status)) {
+    PrintError("analyze", program + " ended abnormally while drawing the plot");
+    return std::nullopt;
+  }
+  if (WEXITSTATUS(status) != 0) return std::nullopt;
+  return picture;
 }
 
 }  // namespace draveth::cli

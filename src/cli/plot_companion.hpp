@@ -2,20 +2,25 @@
 // draveth: only that program loads Qt, so every other command starts without it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "single/analysis_settings.hpp"
+#include "single/plot_file_type.hpp"
 
 namespace draveth::cli {
 
 inline constexpr char kPlotProgramName[] = "draveth-plot";
 
 // Runs draveth-plot from the folder of the running program: the cleaned `sequence` on its
-// standard input, the settings and `path` on its command line. Its messages go to standard
-// error as its own. Returns 0 when the picture was written, else 1 (after a message naming
-// the program when it could not be started or ended abnormally).
-int DrawPlotInCompanion(const std::string& path, std::string_view sequence,
-                        const AnalysisSettings& settings);
+// standard input, the settings and the picture type on its command line; the picture's bytes
+// come back on its standard output, so that the caller writes them where it writes its other
+// outputs (the program itself writes no file). Its messages go to standard error as its own.
+// Nothing when no picture came back (after a message naming the program when it could not be
+// started or ended abnormally).
+std::optional<std::string> DrawPlotInCompanion(std::string_view sequence,
+                                               const AnalysisSettings& settings,
+                                               plots::PlotFileType type);
 
 }  // namespace draveth::cli

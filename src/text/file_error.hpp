@@ -19,6 +19,16 @@ class TextFileError : public std::runtime_error {
   std::string reason_;
 };
 
+// An input that cannot serve the request as it is: a part or an index that is missing,
+// foreign, damaged, stale or out of order, a stream where a file is needed, plain gzip or
+// UTF-16 text to be split. The command line's exit code 2, where an input it could not read
+// (a TextFileError of another kind) is 1. what() names the file and says what to do.
+class RefusedInputError : public TextFileError {
+ public:
+  RefusedInputError(const std::string& path, const std::string& reason)
+      : TextFileError(path, reason, false) {}
+};
+
 // Reading or writing stopped because the job was cancelled while it waited (for a writer or a
 // reader of a pipe, for room in a pipe). Not a failure: nothing is reported.
 class OperationCancelled : public std::runtime_error {

@@ -9,11 +9,13 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 
 #include "text/file_error.hpp"
 #include "text/gzip_inflate.hpp"
 #include "text/htslib_loader.hpp"
+#include "text/results_file.hpp"
 
 namespace draveth {
 
@@ -219,19 +221,36 @@ void InputSource::RecordBgzfIndex() {
   }
 }
 
-void InputSource::WriteBgzfIndex(const std::string& path) {
-  const std::string temporary = path + ".draveth-incomplete";
-  const std::string target = path + ".gzi";
+std::string InputSource::BgzfIndexBytes() {
   if (bgzf_ == nullptr) throw TextFileError(name_, "cannot index the BGZF blocks", false);
-  if (Htslib().bgzf_index_dump(bgzf_, temporary.c_str(), ".gzi") != 0) {
-    const int error = errno;
-    (void)::unlink((temporary + ".gzi").c_str());
-    throw TextFileError(target, SystemReason(error != 0 ? error : EIO), true);
+  // htslib writes its index only to a named file: a private one, read back and removed.
+  int error = 0;
+  const auto [fd, temporary] =
+      CreatePrivateFile(std::filesystem::temp_directory_path(), "draveth.gzi", error);
+  if (fd < 0)
+    throw TextFileError(name_, "cannot index the BGZF blocks: " + SystemReason(error), false);
+  struct Removed {
+    int fd;
+    const std::string& name;
+    ~Removed() {
+      ::close(fd);
+      (void)::unlink(name.c_str());
+    }
+  } removed{fd, temporary};
+  if (Htslib().bgzf_index_dump(bgzf_, temporary.c_str(), nullptr) != 0) {
+    throw TextFileError(
+        name_, "cannot index the BGZF blocks: " + SystemReason(errno != 0 ? errno : EIO), false);
   }
-  if (::rename((temporary + ".gzi").c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    (void)::unlink((temporary + ".gzi").c_str());
-    throw TextFileError(target, SystemReason(error), true);
+  std::string bytes;
+  char block[1 << 16];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, block, sizeof block, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      throw TextFileError(name_, "cannot index the BGZF blocks: " + SystemReason(errno), false);
+    if (n == 0) return bytes;
+    bytes.append(block, static_cast<std::size_t>(n));
+    at += n;
   }
 }
 

@@ -52,12 +52,12 @@ class InputSource {
   // error, or a corrupt or truncated compressed stream.
   std::size_t Read(char* buffer, std::size_t capacity);
 
-  // Records the BGZF blocks as they are read, for WriteBgzfIndex. Call before the first Read,
+  // Records the BGZF blocks as they are read, for BgzfIndexBytes. Call before the first Read,
   // on a BGZF source opened with 0 or 1 threads. Throws TextFileError.
   void RecordBgzfIndex();
-  // Once everything has been read: writes the htslib index of the blocks read to `path`.gzi
-  // (through a temporary file renamed into place). Throws TextFileError naming that file.
-  void WriteBgzfIndex(const std::string& path);
+  // Once everything has been read: the bytes of htslib's index of the blocks read (the .gzi
+  // file), for the caller to write with its other outputs. Throws TextFileError.
+  std::string BgzfIndexBytes();
 
   InputFormat format() const noexcept { return format_; }
   // The name for messages: the path, or "standard input".

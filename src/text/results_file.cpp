@@ -6,13 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "text/file_error.hpp"
 
@@ -48,47 +46,34 @@ std::string NameStem(const std::string& name) {
   return name.substr(0, cut);
 }
 
-std::string RandomSuffix() {
-  static std::atomic<std::uint64_t> counter{0};
-  constexpr std::string_view kLetters =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::uint64_t x =
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-      (static_cast<std::uint64_t>(::getpid()) << 32) ^
-      (counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL);
-  std::string suffix;
-  for (int i = 0; i < 6; ++i) {
-    x ^= x >> 33;
-    x *= 0xFF51AFD7ED558CCDULL;
-    x ^= x >> 29;
-    suffix += kLetters[x % kLetters.size()];
-  }
-  return suffix;
-}
-
 bool FolderRefused(int error) {
   return error == EACCES || error == EPERM || error == EROFS;
 }
 
 }  // namespace
 
-std::string FollowLinks(const std::string& path) {
-  std::string current = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
-    std::array<char, PATH_MAX> text{};
-    const ssize_t n = ::readlink(current.c_str(), text.data(), text.size());
-    if (n < 0) return current;
-    const std::string link(text.data(), static_cast<std::size_t>(n));
-    if (link.starts_with('/')) {
-      current = link;
-    } else {
-      const std::size_t slash = current.rfind('/');
-      current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + link;
-    }
+std::pair<int, std::string> CreatePrivateFile(const std::filesystem::path& folder,
+                                              const std::string& base, int& error) {
+  std::string name =
+      (folder / ("." + NameStem(base) + std::string(kTemporaryTag) + "XXXXXX")).string();
+  // Private while it fills: other users see the results only once they are in place.
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return {-1, {}};
   }
-  return current;
+  return {fd, name};
+}
+
+std::string FollowLinks(const std::string& path) {
+  std::filesystem::path current(path);
+  std::error_code error;
+  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(current, error); ++hops) {
+    const std::filesystem::path link = std::filesystem::read_symlink(current, error);
+    if (error) break;
+    current = link.is_absolute() ? link : current.parent_path() / link;
+  }
+  return current.string();
 }
 
 ResultsFile::ResultsFile(const std::string& path, Cancelled cancelled)
@@ -180,10 +165,9 @@ void ResultsFile::OpenReplacing(const std::string& target) {
   } else if (errno != ENOENT) {
     throw TextFileError(path_, SystemReason(errno), true);
   }
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  const int error = CreateTemporary(folder, base);
+  const std::filesystem::path name(target);
+  const std::filesystem::path folder = name.has_parent_path() ? name.parent_path() : ".";
+  const int error = CreateTemporary(folder, name.filename().string());
   if (error == 0) return;
   if (!exists_ || !FolderRefused(error)) Fail(error);
   // A writable file in a folder the user may not write into: the lines wait in an anonymous
@@ -199,22 +183,12 @@ void ResultsFile::OpenReplacing(const std::string& target) {
   inPlace_ = true;
 }
 
-int ResultsFile::CreateTemporary(const std::string& folder, const std::string& base) {
-  const std::string prefix = (folder.ends_with('/') ? folder : folder + "/") + "." +
-                             NameStem(base) + std::string(kTemporaryTag);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = prefix + RandomSuffix();
-    // Private while it fills: other users see the results only once they are in place.
-    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd >= 0) {
-      fd_ = fd;
-      ownsFd_ = true;
-      temporary_ = name;
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
-  }
-  return EEXIST;
+int ResultsFile::CreateTemporary(const std::filesystem::path& folder, const std::string& base) {
+  int error = 0;
+  std::tie(fd_, temporary_) = CreatePrivateFile(folder, base, error);
+  if (fd_ < 0) return error;
+  ownsFd_ = true;
+  return 0;
 }
 
 void ResultsFile::WriteLine(std::string_view line) {
@@ -261,7 +235,8 @@ void ResultsFile::Fail(int error) {
   throw TextFileError(path_, SystemReason(error), true);
 }
 
-void ResultsFile::Commit() {
+void ResultsFile::Finish() {
+  if (finished_) return;
   Flush();
   if (stream_) {
     if (ownsFd_) {
@@ -269,20 +244,30 @@ void ResultsFile::Commit() {
       fd_ = -1;
       if (::close(fd) != 0) Fail(errno);
     }
-  } else if (inPlace_) {
-    WriteInPlace();
-  } else {
-    RenameIntoPlace();
+  } else if (!inPlace_) {
+    PrepareRename();
+  }
+  finished_ = true;
+}
+
+void ResultsFile::Commit() {
+  Finish();
+  if (!stream_) {
+    if (inPlace_) {
+      WriteInPlace();
+    } else {
+      RenameIntoPlace();
+    }
   }
   committed_ = true;
 }
 
-void ResultsFile::RenameIntoPlace() {
+void ResultsFile::PrepareRename() {
   mode_t mode = 0;
   if (exists_) {
     if ((uid_ != ::geteuid() || gid_ != ::getegid()) && ::fchown(fd_, uid_, gid_) != 0) {
       // The new file cannot have the old one's owner or group: keep the old file instead.
-      WriteInPlace();
+      inPlace_ = true;
       return;
     }
     mode = mode_;
@@ -294,6 +279,9 @@ void ResultsFile::RenameIntoPlace() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) Fail(errno);
+}
+
+void ResultsFile::RenameIntoPlace() {
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) Fail(errno);
   temporary_.clear();
 }
@@ -306,6 +294,7 @@ void ResultsFile::WriteInPlace() {
       errno != EINVAL) {
     Fail(errno);
   }
+  if (::lseek(targetFd_, 0, SEEK_SET) != 0) Fail(errno);
   std::string block(std::size_t{1} << 20, '\0');
   for (off_t at = 0; at < size;) {
     const ssize_t n = ::pread(fd_, block.data(), block.size(), at);
@@ -314,16 +303,7 @@ void ResultsFile::WriteInPlace() {
       Fail(errno);
     }
     if (n == 0) Fail(EIO);
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w =
-          ::pwrite(targetFd_, block.data() + done, static_cast<std::size_t>(n - done), at + done);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        Fail(errno);
-      }
-      if (w == 0) Fail(ENOSPC);
-      done += w;
-    }
+    WriteAll(targetFd_, std::string_view(block.data(), static_cast<std::size_t>(n)));
     at += n;
   }
   if (::ftruncate(targetFd_, size) != 0) Fail(errno);

@@ -27,9 +27,11 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace draveth {
 
@@ -55,8 +57,15 @@ class ResultsFile {
   void Write(std::string_view bytes);
   // Hands buffered lines of a stream target to the system now (a file waits for Commit).
   void FlushStream();
-  // The point of no return (see above). Throws TextFileError; when it throws before the
-  // rename or the in-place write begins, the target is unchanged.
+  // Completes the file short of putting it in place: writes out what is buffered and, for a
+  // temporary file, gives it its mode and owner, syncs and closes it, so that every late write
+  // error (a full disk at the close) shows here, while the target is still unchanged. A stream
+  // is written out and closed. Throws TextFileError. Several outputs that go together are all
+  // finished before any is committed.
+  void Finish();
+  // The point of no return (see above); finishes first if that has not been done. Throws
+  // TextFileError; when it throws before the rename or the in-place write begins, the target
+  // is unchanged.
   void Commit();
 
   // True when the target is written as a stream (lines reach it before Commit()).
@@ -72,9 +81,10 @@ class ResultsFile {
   void WaitUntilWritable(int fd);
   void OpenReplacing(const std::string& target);
   // 0, or the errno of the failure.
-  int CreateTemporary(const std::string& folder, const std::string& base);
+  int CreateTemporary(const std::filesystem::path& folder, const std::string& base);
   void Flush();
   void WriteAll(int fd, std::string_view bytes);
+  void PrepareRename();
   void RenameIntoPlace();
   void WriteInPlace();
   [[noreturn]] void Fail(int error);
@@ -95,8 +105,15 @@ class ResultsFile {
   std::string buffer_;
   std::uint64_t linesBuffered_ = 0;
   std::uint64_t linesSent_ = 0;
+  bool finished_ = false;
   bool committed_ = false;
 };
+
+// A new empty file of mode 0600 in `folder`, named ".<base>.draveth-incomplete-XXXXXX" (the
+// start of `base` when it is long) so that a run that is killed leaves nothing that looks like
+// results: its descriptor (close-on-exec) and name, or -1 with `error` set to the errno.
+std::pair<int, std::string> CreatePrivateFile(const std::filesystem::path& folder,
+                                              const std::string& base, int& error);
 
 // The file `path` names once its symbolic links are followed (a dangling link: the file it
 // would create). Folders along the way are taken as they are.

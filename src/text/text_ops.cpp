@@ -63,14 +63,24 @@ std::size_t Utf8CharacterCount(std::string_view text) {
       std::count_if(text.begin(), text.end(), [](char c) { return !IsUtf8ContinuationByte(c); }));
 }
 
-std::optional<std::int32_t> ParseWholeNumber(std::string_view text) {
-  // from_chars takes a "-" but not a "+", and "+-5" is no number.
-  if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::int32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+namespace detail {
+
+std::optional<SignedMagnitude> ReadSignedMagnitude(std::string_view text) {
+  SignedMagnitude read;
+  if (text.starts_with('+') || text.starts_with('-')) {
+    read.negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  // from_chars alone would take a sign of its own ("+-5") and stop at trailing text.
+  if (text.empty() ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read.magnitude);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  return read;
 }
+
+}  // namespace detail
 
 }  // namespace draveth

@@ -174,12 +174,12 @@ TEST(InputIndex, IsRefusedOnceTheInputChanges) {
   const auto time = std::filesystem::last_write_time(path);
   WriteFile(path, ">x\nAC\n>b\nGT\n");
   std::filesystem::last_write_time(path, time);
-  EXPECT_THROW((void)LoadInputIndex(path), PartRefusedError);
+  EXPECT_THROW((void)LoadInputIndex(path), RefusedInputError);
   (void)BuildInputIndex(path, 4);
   EXPECT_TRUE(LoadInputIndex(path).has_value());
   // Appended records change the size.
   std::ofstream(path, std::ios::app) << ">c\nKL\n";
-  EXPECT_THROW((void)LoadInputIndex(path), PartRefusedError);
+  EXPECT_THROW((void)LoadInputIndex(path), RefusedInputError);
   // An edit past the checked head that keeps the size shows only in the modification time.
   std::string big = ">a\n" + std::string(std::size_t{70} << 10, 'A') + "\n>b\nGT\n";
   WriteFile(path, big);
@@ -189,7 +189,7 @@ TEST(InputIndex, IsRefusedOnceTheInputChanges) {
   big[big.size() - 3] = 'K';
   WriteFile(path, big);
   std::filesystem::last_write_time(path, indexed + std::chrono::seconds(2));
-  EXPECT_THROW((void)LoadInputIndex(path), PartRefusedError);
+  EXPECT_THROW((void)LoadInputIndex(path), RefusedInputError);
   // A damaged side file is an error of its own, naming it.
   WriteFile(IndexPathFor(path), "draveth-index 1\ninput 1 2\n");
   EXPECT_THROW((void)LoadInputIndex(path), TextFileError);
@@ -199,14 +199,14 @@ TEST(PartPlan, RefusesWhatCannotBeSplit) {
   TempFolder folder;
   const std::string gz = (folder.path() / "in.gz").string();
   test_files::WriteGzip(gz, ">a\nAC\n>b\nGT\n");
-  EXPECT_THROW((void)PlanPart(gz, {1, 2}, 1), PartRefusedError);
+  EXPECT_THROW((void)PlanPart(gz, {1, 2}, 1), RefusedInputError);
   const std::string bgzf = (folder.path() / "in.bgz").string();
   test_files::WriteBgzf(bgzf, ">a\nAC\n>b\nGT\n");
-  EXPECT_THROW((void)PlanPart(bgzf, {1, 2}, 1), PartRefusedError);  // no index yet
+  EXPECT_THROW((void)PlanPart(bgzf, {1, 2}, 1), RefusedInputError);  // no index yet
   const std::string utf16 = (folder.path() / "in16.fasta").string();
   WriteFile(utf16, std::string("\xFF\xFE>\0a\0\n\0", 8));
-  EXPECT_THROW((void)PlanPart(utf16, {1, 2}, 1), PartRefusedError);
-  EXPECT_THROW((void)PlanPart("-", {1, 2}, 1), PartRefusedError);
+  EXPECT_THROW((void)PlanPart(utf16, {1, 2}, 1), RefusedInputError);
+  EXPECT_THROW((void)PlanPart("-", {1, 2}, 1), RefusedInputError);
 }
 
 TEST(PartNumber, ReadsKOfN) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/example_sequences.hpp"
 #include "support/run_program.hpp"
 #include "support/temp_folder.hpp"
 
@@ -131,6 +132,49 @@ TEST_F(AnalyzeCommand, FailingPlotLeavesNoListBehind) {
     EXPECT_EQ(ReadBytes(Path("strand.txt")), "earlier list");
     EXPECT_FALSE(std::filesystem::exists(Path("hairpin.txt")));
     for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      EXPECT_EQ(entry.path().filename().string().find("incomplete"), std::string::npos);
+    }
+  }
+}
+
+// All outputs or none, also when an output fails late: with a file size limit (as on a disk
+// that fills) one output cannot be written in full while the others could. No earlier file may
+// change: the picture program hands its bytes back instead of putting its file in place itself
+// (a small PNG with a strand list too long for the limit), and every output is complete and
+// closed before any is put in place (two short lists with a BMP too large for the limit).
+TEST_F(AnalyzeCommand, AnOutputThatFailsLateLeavesEveryEarlierFile) {
+  std::string sequence;
+  for (int i = 0; i < 40; ++i) sequence += draveth::test_files::Example100();
+  Write("long.txt", sequence + "\n");  // a strand list of about 100 KB, a PNG of a few KB
+  struct Case {
+    std::string plot;
+    std::string input;
+    std::string failing;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"p.png", "long.txt", "strand.txt"}, {"p.bmp", kExample, "p.bmp"}}) {
+    SCOPED_TRACE(c.plot);
+    Write(c.plot, "earlier picture");
+    Write("strand.txt", "earlier strand list");
+    Write("hairpin.txt", "earlier hairpin list");
+    // dash and bash count `ulimit -f` in 512- or 1024-byte blocks: 32 or 64 KB. SIGXFSZ is
+    // ignored, so that the write fails with EFBIG instead of ending the program.
+    const std::string command = "cd '" + folder_.string() +
+                                "' && trap '' XFSZ && ulimit -f 64 && exec '" +
+                                std::string(DRAVETH_BINARY) + "' analyze --seed 1 --plot " +
+                                c.plot + " --hairpin-list hairpin.txt --strand-list strand.txt '" +
+                                c.input + "' > out.txt 2> err.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string err = ReadBytes(Path("err.txt"));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+    EXPECT_NE(err.find("cannot write '" + c.failing + "': File too large"), std::string::npos)
+        << err;
+    EXPECT_EQ(ReadBytes(Path("out.txt")), "");
+    EXPECT_EQ(ReadBytes(Path(c.plot)), "earlier picture");
+    EXPECT_EQ(ReadBytes(Path("strand.txt")), "earlier strand list");
+    EXPECT_EQ(ReadBytes(Path("hairpin.txt")), "earlier hairpin list");
+    for (const auto& entry : fs::directory_iterator(folder_)) {
       EXPECT_EQ(entry.path().filename().string().find("incomplete"), std::string::npos);
     }
   }

@@ -1,6 +1,6 @@
-// Ctrl+C (SIGINT) and SIGTERM end `draveth batch` and `draveth analyze` in every state where
-// they wait: for input that does not come, for a reader of a pipe, for room in a full pipe,
-// and inside the randomized test of one long record. Each case starts the real program, waits
+// Ctrl+C (SIGINT) and SIGTERM end `draveth batch`, `analyze`, `merge` and `index` in every
+// state where they wait: for input that does not come, for a reader of a pipe, for room in a full
+// pipe, and inside the randomized test of one long record. Each case starts the real program, waits
 // until it has its signal handlers (and the state is set up), signals it and expects the
 // shell's exit code (128 + the signal) with nothing written. Each case has its own short time
 // limits, so that a program that ignores a signal fails that case, named, within seconds
@@ -74,6 +74,9 @@ enum class State {
   kOutputPipeWithoutReader,   // the output is a named pipe that no one opens for reading
   kOutputPipeFull,            // the output pipe's reader never reads
   kLongRecordShuffles,        // the randomized test of one long record
+  kPartToOutputPipe,          // IN is the part of a sharded run, OUT a pipe without a reader
+  kPartToOutputPipeFull,      // IN is a large part, OUT a pipe whose reader never reads
+  kIndexIntoPipe,             // the index of IN is to be written where a pipe lies
 };
 
 struct CancelCase {
@@ -134,6 +137,23 @@ TEST_P(CancelSignals, EndWithTheShellsCodeAndWriteNothing) {
       ASSERT_GE(held, 0);
       output = fifo;
       break;
+    case State::kPartToOutputPipe:
+    case State::kPartToOutputPipeFull: {
+      std::ofstream part(input, std::ios::binary);
+      part << "ID,GI,Organism,Name,BBProb (BBScore),Length\r\n";
+      const int rows = c.state == State::kPartToOutputPipe ? 1 : 3000;
+      for (int i = 1; i <= rows; ++i) part << i << ",gi.,Unidentified, ,0.046 (0),10\r\n";
+      if (c.state == State::kPartToOutputPipeFull) {
+        held = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // a reader that never reads
+        ASSERT_GE(held, 0);
+      }
+      output = fifo;
+      break;
+    }
+    case State::kIndexIntoPipe:
+      WriteRecords(input, 3);
+      fs::rename(fifo, dir_ / "in.fasta.dri");
+      break;
     case State::kLongRecordShuffles: {
       std::ofstream out(input, std::ios::binary);
       out << ">long\n";
@@ -165,6 +185,7 @@ TEST_P(CancelSignals, EndWithTheShellsCodeAndWriteNothing) {
           << program.ErrorSoFar();
       break;
     case State::kOutputPipeFull:
+    case State::kPartToOutputPipeFull:
       // Full: the writes of the program now wait for room.
       ASSERT_TRUE(waitFor([&] { return Waiting(held) >= 60000; }))
           << c.name << ": the output pipe never filled\n"
@@ -192,6 +213,10 @@ TEST_P(CancelSignals, EndWithTheShellsCodeAndWriteNothing) {
   EXPECT_FALSE(fs::exists(dir_ / "results.csv"));
   EXPECT_FALSE(fs::exists(dir_ / "list.txt"));
   EXPECT_EQ(run.out, "");
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().filename().string().find("incomplete"), std::string::npos)
+        << entry.path();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,7 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
         CancelCase{"AnalyzeStandardInputWithoutData", "analyze --strand-list list.txt IN",
                    State::kStandardInputWithoutData, SIGTERM},
         CancelCase{"AnalyzeOutputPipeWithoutReader", "analyze --strand-list OUT IN",
-                   State::kOutputPipeWithoutReader, SIGTERM}),
+                   State::kOutputPipeWithoutReader, SIGTERM},
+        CancelCase{"MergeOutputPipeWithoutReader", "merge IN -o OUT", State::kPartToOutputPipe,
+                   SIGINT},
+        CancelCase{"MergeOutputPipeFull", "merge IN -o OUT", State::kPartToOutputPipeFull, SIGTERM},
+        CancelCase{"IndexIntoPipe", "index IN", State::kIndexIntoPipe, SIGTERM}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

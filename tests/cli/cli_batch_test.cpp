@@ -260,7 +260,8 @@ TEST_F(CliBatchTest, AcceptedEdgeSettingsRun) {
   for (const std::string args :
        {"--strand-window 6 --hairpin-window -6", "--strand-window 20 --hairpin-window 17",
         "--max-length 0", "--max-length 2147483647", "--hairpin-window +5",
-        "--mrs --seed 18446744073709551615", "--mrs --seed 0", "--threads 1"}) {
+        "--mrs --seed 18446744073709551615", "--mrs --seed 0", "--threads 1",
+        "--mrs --seed -0 --threads +2", "--max-length +4000"}) {
     SCOPED_TRACE(args);
     const RunResult r = Run("-q " + args + " " + input);
     EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -82,5 +82,26 @@ TEST(ParseWholeNumber, TakesOnlyASignAndDigits) {
   }
 }
 
+// One reading for every range: the sign belongs to the number, so "-0" is 0 wherever 0 is in
+// range and "+2" is 2; the range decides the rest, up to the ends of 64-bit numbers.
+TEST(ParseWholeNumber, OneSignRuleForEveryRange) {
+  constexpr std::uint64_t kMost = 18446744073709551615ULL;
+  EXPECT_EQ(ParseWholeNumber<std::uint64_t>("-0"), 0u);
+  EXPECT_EQ(ParseWholeNumber<std::uint64_t>("+0"), 0u);
+  EXPECT_EQ(ParseWholeNumber<std::uint64_t>("+7"), 7u);
+  EXPECT_EQ(ParseWholeNumber<std::uint64_t>("18446744073709551615"), kMost);
+  EXPECT_EQ(ParseWholeNumber<std::uint64_t>("18446744073709551616"), std::nullopt);
+  EXPECT_EQ(ParseWholeNumber<std::uint64_t>("-1"), std::nullopt);
+  EXPECT_EQ(ParseWholeNumber<std::int64_t>("+2", 1, 4096), 2);
+  EXPECT_EQ(ParseWholeNumber<std::int64_t>("-0", 1, 4096), std::nullopt);
+  EXPECT_EQ(ParseWholeNumber<std::int64_t>("4097", 1, 4096), std::nullopt);
+  EXPECT_EQ(ParseWholeNumber<std::int64_t>("-9223372036854775808"), INT64_MIN);
+  EXPECT_EQ(ParseWholeNumber<std::int64_t>("-9223372036854775809"), std::nullopt);
+  EXPECT_EQ(ParseWholeNumber<std::int64_t>("9223372036854775808"), std::nullopt);
+  EXPECT_EQ(ParseWholeNumber<std::int64_t>("-5", -10, -3), -5);
+  EXPECT_EQ(ParseWholeNumber<std::int64_t>("-2", -10, -3), std::nullopt);
+  EXPECT_EQ(ParseWholeNumber<int>("-0"), 0);
+}
+
 }  // namespace
 }  // namespace draveth
