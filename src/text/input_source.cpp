@@ -280,7 +280,12 @@ void InputSource::StartRelay(int streamFd, ReadCancelled cancelled) {
   }
   fd_ = ends[0];
   relay_ = std::thread([this, in = streamFd, out = ends[1], cancelled = std::move(cancelled)] {
-    auto stopped = [&] { return relayStop_.load() || cancelled(); };
+    auto stopped = [&] {
+      if (relayStop_.load()) return true;
+      if (!cancelled()) return false;
+      relayCancelled_.store(true);
+      return true;
+    };
     // Waits up to a tenth of a second for `events` on `fd`; false when stopped meanwhile.
     auto ready = [&](int fd, short events) {
       for (;;) {
@@ -347,6 +352,8 @@ std::size_t InputSource::ReadGzip(char* buffer, std::size_t capacity) {
   try {
     return gzip_->Read(buffer, capacity);
   } catch (const GzipDataError& error) {
+    // A cancel cuts the stream anywhere: that is the end of the input, as for plain text.
+    if (relayCancelled_.load()) return 0;
     throw TextFileError(name_, error.what(), false);
   }
 }

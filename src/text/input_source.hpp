@@ -97,6 +97,7 @@ class InputSource {
   std::thread relay_;
   std::atomic<bool> relayStop_{false};
   std::atomic<int> relayError_{0};
+  std::atomic<bool> relayCancelled_{false};  // the relay ended on a cancel
 };
 
 // The words for a format in messages: "plain text", "gzip", "BGZF".

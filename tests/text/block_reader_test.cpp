@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -239,6 +241,42 @@ TEST_F(BlockReaderTest, PipesGiveTheBytesOfEveryFormatAndRefuseDamagedGzip) {
   WritePlain(dir_ / "magic.gz", "\x1F\x8B");
   EXPECT_EQ(ReadError(dir_ / "magic.gz"),
             "cannot read '" + (dir_ / "magic.gz").string() + "': corrupt or truncated gzip data");
+}
+
+// A cancel while a gzip stream waits for more data ends the input there, as it does for plain
+// text: the cut member is no damage to report.
+TEST_F(BlockReaderTest, CancelInsideAGzipStreamEndsItQuietly) {
+  const std::string text = SampleText();
+  WriteGzip(dir_ / "whole.gz", text);
+  const std::string gzip = ReadBytes(dir_ / "whole.gz");
+  const fs::path fifo = dir_ / "input.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::atomic<bool> cancelled{false};
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    // Half the data, then the writer stays until the reader is done.
+    (void)!::write(fd, gzip.data(), gzip.size() / 2);
+    while (!done.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::close(fd);
+  });
+  std::string read;
+  try {
+    // Opening has seen the stream's first bytes: the relay has started to pass them on.
+    BlockReader reader(fifo.string(), 0, [&] { return cancelled.load(); });
+    cancelled.store(true);
+    read = ReadBlocks(reader);
+  } catch (const TextFileError& error) {
+    ADD_FAILURE() << error.what();
+  }
+  done.store(true);
+  writer.join();
+  EXPECT_TRUE(text.starts_with(read)) << read.size() << " bytes";
 }
 
 TEST_F(BlockReaderTest, MissingFileAndFolderAreRefusedWithTheSystemsReason) {
