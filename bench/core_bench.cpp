@@ -1,16 +1,18 @@
-// Micro-benchmarks of the scoring hot path: one scoring, one shuffle, the shuffle kernel on
-// each instruction set beside the one-at-a-time scorer, one randomized test.
+// Micro-benchmarks of the scoring hot path: one scoring (also of a huge record and of the batch
+// rows' whole-numbered score), one shuffle, the shuffle kernel on each instruction set beside the
+// one-at-a-time scorer, one randomized test.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <random>
 #include <string>
 
-#include "core/mrs_test.hpp"
+#include "core/randomized_score.hpp"
 #include "core/residues.hpp"
 #include "core/scoring.hpp"
 #include "core/shuffle_kernel.hpp"
 #include "core/simd_target.hpp"
+#include "core/whole_numbered_score.hpp"
 
 namespace {
 
@@ -28,6 +30,17 @@ void BM_ScoreSequence(benchmark::State& state) {
   draveth::SequenceScorer scorer({10, 5, true});
   for (auto _ : state) benchmark::DoNotOptimize(scorer.Score(rows, false));
   state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["ns/residue"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The batch rows' score of ordinary records: the integer lanes along the sequence.
+void BM_WholeNumberedScore(benchmark::State& state) {
+  const std::string seq = RandomSequence(static_cast<std::size_t>(state.range(0)));
+  draveth::WholeNumberedScorer scorer;
+  const draveth::ScoringSettings settings{10, 5, true};
+  for (auto _ : state) benchmark::DoNotOptimize(scorer.Score(seq, settings));
   state.counters["ns/residue"] =
       benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -109,8 +122,9 @@ void BM_ShuffleKernel(benchmark::State& state) {
     return;
   }
   state.SetLabel(std::string(draveth::SimdTargetName(targets[index])));
+  const draveth::ScopedSimdTarget dispatched(targets[index]);
   const auto rows = draveth::ResidueRows(RandomSequence(static_cast<std::size_t>(state.range(0))));
-  draveth::ShuffleKernel kernel({10, 5, true}, targets[index]);
+  draveth::ShuffleKernel kernel({10, 5, true});
   std::vector<long double> scores(kShufflesPerIteration);
   std::uint64_t iteration = 0;
   for (auto _ : state) {
@@ -127,7 +141,9 @@ void BM_ShuffleKernel(benchmark::State& state) {
 
 BENCHMARK(BM_ShuffleAndScoreOneAtATime)->Arg(300)->Arg(1000)->Arg(5000);
 BENCHMARK(BM_ShuffleKernel)->ArgNames({"L", "isa"})->ArgsProduct({{300, 1000, 5000}, {0, 1, 2, 3}});
-BENCHMARK(BM_ScoreSequence)->Arg(300)->Arg(1000)->Arg(5000);
+// From 65,536 residues on, the constant-memory scorer (one huge record).
+BENCHMARK(BM_ScoreSequence)->Arg(300)->Arg(1000)->Arg(5000)->Arg(1 << 22);
+BENCHMARK(BM_WholeNumberedScore)->Arg(300)->Arg(1000)->Arg(5000);
 BENCHMARK(BM_ScoreSequenceFromText)->Arg(300)->Arg(1000)->Arg(5000);
 BENCHMARK(BM_ShuffleRows)->Arg(300)->Arg(1000)->Arg(5000);
 BENCHMARK(BM_RunMrsTest)

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/mrs_test.hpp"
+#include "core/randomized_score.hpp"
 #include "core/residues.hpp"
 #include "core/scoring.hpp"
-#include "core/whole_score.hpp"
+#include "core/whole_numbered_score.hpp"
 
 namespace {
 
@@ -78,12 +78,12 @@ int main(int argc, char** argv) {
     draveth::RunMrsTest(sequence, draveth::ScoreSequence(sequence, settings, true), settings,
                         options);
   }
-  draveth::WholeScorer whole;
+  draveth::WholeNumberedScorer whole;
   for (const std::string& sequence : sequences) {
     if (sequence.size() < 60 || sequence.size() > 4000) continue;
     (void)whole.Score(sequence, settings);
   }
-  const draveth::WholeScoreStats& rows = whole.Stats();
+  const draveth::WholeNumberedScoreStats& rows = whole.Stats();
   std::printf(
       "%-34s %10llu records: %llu near 6.0, %llu near a rounding boundary -> %.4f %% "
       "rescored in double\n",

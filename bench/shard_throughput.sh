@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Throughput of one part job of a sharded run (the README's "Scale on paper" table): a part
+# Throughput of one part job of a sharded run ("Scale on paper" in docs/cluster.md): a part
 # job `draveth batch --shard 1/1 --threads THREADS`, without the randomized test on COPIES
 # copies of proteins_6517.fasta (10: 40 MB, 65,170 records), with it (--mrs --seed 1) on
 # proteins_6517.fasta itself. Prints the median wall time of RUNS runs, records/s and MB/s,

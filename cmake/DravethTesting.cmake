@@ -1,8 +1,13 @@
-# draveth_add_gtest(NAME SOURCES... LIBS... [NO_GTEST_MAIN])
-#   One GoogleTest executable, registered with ctest. Tests see the fixture folder in
-#   DRAVETH_TEST_DATA. NO_GTEST_MAIN: one of LIBS brings its own main().
+include(GoogleTest)
+
+# draveth_add_gtest(NAME SOURCES... LIBS... [NO_GTEST_MAIN] [RESOURCE_LOCK lock...])
+#   One GoogleTest executable; each of its test cases is a ctest test of its own (listed when
+#   ctest runs), named NAME/Suite.Case (so `ctest -R NAME` still picks the program) and
+#   labelled NAME. Tests see the fixture folder in DRAVETH_TEST_DATA. NO_GTEST_MAIN: one of LIBS brings its own main().
+#   RESOURCE_LOCK: cases that must not run at the same time as others holding the same lock
+#   (ctest runs tests in parallel).
 function(draveth_add_gtest name)
-  cmake_parse_arguments(ARG "NO_GTEST_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_GTEST_MAIN" "" "SOURCES;LIBS;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest)
   if(NOT ARG_NO_GTEST_MAIN)
@@ -10,18 +15,32 @@ function(draveth_add_gtest name)
   endif()
   target_compile_definitions(${name} PRIVATE
     DRAVETH_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8")
+  set(properties LABELS ${name} ENVIRONMENT "LC_ALL=C.UTF-8")
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
+  # Listed when ctest starts rather than after each link: a sanitizer build need not run
+  # every test program once more while building.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}/"
+    PROPERTIES ${properties})
 endfunction()
 
 # draveth_add_qttest(NAME SOURCES... LIBS...)
-#   One Qt Test executable on the offscreen platform.
+#   One Qt Test executable on the offscreen platform, one ctest test labelled NAME.
 function(draveth_add_qttest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON)
   target_compile_definitions(${name} PRIVATE
     DRAVETH_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  set_tests_properties(${name} PROPERTIES LABELS ${name}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()
+
+# draveth_qt_target(TARGET...): Qt's code generators (moc for Q_OBJECT classes, uic for .ui
+# forms) for targets that use Qt; the Qt-free libraries and programs get none.
+function(draveth_qt_target)
+  set_target_properties(${ARGN} PROPERTIES AUTOMOC ON AUTOUIC ON)
 endfunction()

@@ -7,9 +7,9 @@
 
 #include "app/help_box.hpp"
 #include "app/main_menu_page.hpp"
-#include "vindel/vindel_form.hpp"
 #include "pelk/pelk_form.hpp"
 #include "ui/user_dialogs.hpp"
+#include "vindel/vindel_form.hpp"
 
 namespace draveth {
 

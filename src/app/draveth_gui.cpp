@@ -1,4 +1,5 @@
 // Entry of the desktop program: the start menu and its two tools, Vindel and Pelk.
+#include <cstdlib>
 #include <iostream>
 #include <span>
 
@@ -10,6 +11,10 @@
 int main(int argc, char** argv) {
   if (const auto code = draveth::AnswerInfoOption(std::span(argv + 1, argv + argc), std::cout)) {
     return *code;
+  }
+  if (const auto message = draveth::MissingDisplay(std::span(argv + 1, argv + argc), std::getenv)) {
+    std::cerr << *message << "\n";
+    return 1;
   }
   draveth::DravethApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Draveth"));

@@ -38,4 +38,18 @@ std::optional<int> AnswerInfoOption(std::span<char* const> args, std::ostream& o
   return std::nullopt;
 }
 
+std::optional<std::string> MissingDisplay(
+    std::span<char* const> args, const std::function<const char*(const char*)>& environment) {
+  for (const char* arg : args) {
+    const std::string_view option(arg);
+    if (option == "-platform" || option == "--platform") return std::nullopt;
+  }
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = environment(name);
+    if (value != nullptr && *value != '\0') return std::nullopt;
+  }
+  return "draveth-gui: no display to open the windows on (DISPLAY and WAYLAND_DISPLAY are not "
+         "set); without one, use the draveth command (draveth batch, draveth analyze)";
+}
+
 }  // namespace draveth

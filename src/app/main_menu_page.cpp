@@ -4,9 +4,10 @@
 #include <QScreen>
 
 #include "app/tool_placement.hpp"
-#include "vindel/vindel_form.hpp"
 #include "ui/form_fonts.hpp"
+#include "ui/scrolling_form.hpp"
 #include "ui_main_menu_page.h"
+#include "vindel/vindel_form.hpp"
 
 namespace draveth {
 
@@ -50,8 +51,10 @@ void TMainMenuPage::PlaceBesideMenu(QWidget& window) const {
   const QRect menuClient = geometry();
   const QSize frameExtra(menuFrame.width() - menuClient.width(),
                          menuFrame.height() - menuClient.height());
-  window.move(
-      ToolPositionBesideMenu(menuFrame, window.size() + frameExtra, screen->availableGeometry()));
+  // On a screen too small for the window's designed size its contents scroll.
+  const QRect available = screen->availableGeometry();
+  window.resize(FittedClientSize(window, available, frameExtra));
+  window.move(ToolPositionBesideMenu(menuFrame, window.size() + frameExtra, available));
 }
 
 void TMainMenuPage::btnRunPelkClick() {

@@ -32,7 +32,8 @@ class TMainMenuPage : public QWidget {
 
   // The tool windows that the buttons show (created after the start menu, so handed in
   // afterwards). `vindel` also tells whether a batch job runs. Null: the button does nothing.
-  // A tool opens beside the start menu the first time it is shown (ToolPositionBesideMenu)
+  // A tool opens beside the start menu the first time it is shown (ToolPositionBesideMenu),
+  // at its designed size or, on a smaller screen, as large as the free area allows,
   // and afterwards wherever it was left.
   void setToolWindows(TForm1* vindel, QWidget* pelk);
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "batch/record_cleaning.hpp"
-#include "core/whole_score.hpp"
+#include "core/whole_numbered_score.hpp"
 #include "text/text_ops.hpp"
 
 namespace draveth {
@@ -67,7 +67,7 @@ std::string ScoreRecord(std::string_view sequence, const RecordScoring& settings
   if (length < kMinScoredLength || static_cast<std::int64_t>(length) > settings.maxLength) {
     return DefaultScorePart(length, settings.performMrs);
   }
-  const long double score = WholeBarrelScore(sequence, settings.scoring);
+  const long double score = WholeNumberedBarrelScore(sequence, settings.scoring);
   if (!settings.performMrs) {
     std::string part = WholeScorePair(score);
     part += ',';

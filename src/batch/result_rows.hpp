@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "batch/header_fields.hpp"
-#include "core/mrs_test.hpp"
+#include "core/randomized_score.hpp"
 #include "core/scoring.hpp"
 
 namespace draveth {

@@ -65,7 +65,11 @@ void ConsoleJobOwner::Started(const JobStarted& start) {
 void ConsoleJobOwner::Progress(const BatchProgress& progress) {
   log_.Progress(progress);
   progress_ = progress;
-  if (std::chrono::steady_clock::now() - barShown_ >= kBarInterval) DrawBar();
+  // The first state (nothing read yet) is always shown; the last one at the latest when the
+  // job completes.
+  barPending_ =
+      progress.recordsDone > 0 && std::chrono::steady_clock::now() - barShown_ < kBarInterval;
+  if (!barPending_) DrawBar();
 }
 
 void ConsoleJobOwner::Note(const std::string& line) {
@@ -73,6 +77,7 @@ void ConsoleJobOwner::Note(const std::string& line) {
 }
 
 void ConsoleJobOwner::Completed(const JobSummary& summary) {
+  if (barPending_) DrawBar();
   StopBar();
   log_.Completed(summary, FormatTimeOfDay(summary.endTime), '.');
   completed_ = true;

@@ -57,6 +57,7 @@ class ConsoleJobOwner final : public JobEvents {
   std::chrono::steady_clock::time_point lastLineShown_;
   bool barActive_ = false;
   bool barDrawn_ = false;
+  bool barPending_ = false;  // progress_ has not been drawn yet
   BatchProgress progress_;
   std::chrono::steady_clock::time_point barStart_;
   std::chrono::steady_clock::time_point barShown_;

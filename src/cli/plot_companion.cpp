@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -19,10 +20,23 @@ namespace draveth::cli {
 
 namespace {
 
-std::filesystem::path CompanionPath() {
+// Where draveth-plot may be, in the order tried: beside the running program (the build tree)
+// and the installed place, PREFIX/libexec/draveth beside PREFIX/bin. A helper that is not
+// meant to be run by hand stays out of bin/.
+std::vector<std::filesystem::path> CompanionCandidates() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return (error ? std::filesystem::path(".") : self.parent_path()) / kPlotProgramName;
+  const std::filesystem::path folder = error ? std::filesystem::path(".") : self.parent_path();
+  return {folder / kPlotProgramName,
+          folder.parent_path() / "libexec" / "draveth" / kPlotProgramName};
+}
+
+std::string JoinedWithOr(const std::vector<std::filesystem::path>& paths) {
+  std::string joined;
+  for (const std::filesystem::path& path : paths) {
+    joined += (joined.empty() ? "" : " or ") + path.string();
+  }
+  return joined;
 }
 
 // Writes all of `text` to `fd`. A reader that has gone away is not an error here (the plot
@@ -66,7 +80,16 @@ std::string ReadAll(int fd) {
 std::optional<std::string> DrawPlotInCompanion(std::string_view sequence,
                                                const AnalysisSettings& settings,
                                                plots::PlotFileType type) {
-  const std::string program = CompanionPath().string();
+  const std::vector<std::filesystem::path> candidates = CompanionCandidates();
+  const auto found = std::ranges::find_if(candidates, [](const std::filesystem::path& path) {
+    return ::access(path.c_str(), X_OK) == 0;
+  });
+  if (found == candidates.end()) {
+    PrintError("analyze", "cannot start " + JoinedWithOr(candidates) +
+                              " to draw the plot: " + std::strerror(ENOENT));
+    return std::nullopt;
+  }
+  const std::string program = found->string();
   std::vector<std::string> args = {program,
                                    "--strand-window",
                                    std::to_string(settings.strandWindow),

@@ -87,6 +87,35 @@ IntegerBounds IntegerBoundsFor(const ScoringSettings& settings, std::size_t leng
           factor * (sum / logLength + std::ldexp(largestScore + 1, -60))};
 }
 
+bool IntegerLanesTake(const ScoringSettings& settings, std::size_t length) noexcept {
+  const int w = settings.strandWindow;
+  const int h = settings.hairpinWindow;
+  return w >= 6 && w <= kLargestIntegerWindow && h >= -w &&
+         HairpinCount(static_cast<std::int64_t>(length), w, h) >= 0;
+}
+
+LengthTerms LengthTermsFor(std::size_t length) {
+  const long double logLength = std::log(static_cast<long double>(length));
+  return {logLength, static_cast<double>(std::ldexp(1.0L, -kLogUnitBits) / logLength)};
+}
+
+IntegerDecision DecideIntegerScore(std::int64_t sumUnits, bool nearThreshold, bool roundToWhole,
+                                   const LengthTerms& terms, const IntegerBounds& bounds) noexcept {
+  if (nearThreshold) return {IntegerVerdict::NearThreshold};
+  if (roundToWhole) {
+    if (const auto whole = QuickWholeScore(sumUnits, terms.scorePerUnit, bounds.scoreError)) {
+      return {IntegerVerdict::Decided, *whole};
+    }
+  }
+  const long double score =
+      static_cast<long double>(sumUnits) * std::ldexp(1.0L, -kLogUnitBits) / terms.logLength;
+  if (!roundToWhole) return {IntegerVerdict::Decided, score};
+  if (const auto whole = DecidedWholeScore(score, bounds.scoreError)) {
+    return {IntegerVerdict::Decided, *whole};
+  }
+  return {IntegerVerdict::NearRounding};
+}
+
 std::optional<long double> DecidedWholeScore(long double score, long double error) noexcept {
   const long double low = score - error;
   const long double high = score + error;

@@ -47,6 +47,36 @@ struct IntegerBounds {
 // The bounds for a sequence of `length` residues with these windows (W <= 27).
 IntegerBounds IntegerBoundsFor(const ScoringSettings& settings, std::size_t length);
 
+// Settings whose hairpin values the integer kernels compute exactly for a sequence of
+// `length` residues: 6 <= W <= kLargestIntegerWindow, H >= -W, and no negative hairpin count.
+// Everything else, with every error, is left to the double scorer. Each kernel adds its own
+// limit on the length (its work areas).
+bool IntegerLanesTake(const ScoringSettings& settings, std::size_t length) noexcept;
+
+// What a score of a sequence of L residues is divided by: ln L in extended precision, as the
+// double scorer divides, and 2^-24 / ln L rounded to double, for QuickWholeScore.
+struct LengthTerms {
+  long double logLength;
+  double scorePerUnit;
+};
+LengthTerms LengthTermsFor(std::size_t length);
+
+// What the integer sums of one sequence decide.
+enum class IntegerVerdict {
+  Decided,        // `score` is the double scorer's (whole-numbered), or within the bound of it
+  NearThreshold,  // a hairpin value lay within the bound of 6.0: rescore in double
+  NearRounding,   // the score lay within the bound of a rounding boundary: rescore in double
+};
+struct IntegerDecision {
+  IntegerVerdict verdict;
+  long double score = 0;  // with Decided
+};
+
+// The score from the sum of the hairpin values above 6 (in units) and whether one of them was
+// near 6.0 (`nearThreshold`): whole-numbered when `roundToWhole`, else unrounded.
+IntegerDecision DecideIntegerScore(std::int64_t sumUnits, bool nearThreshold, bool roundToWhole,
+                                   const LengthTerms& terms, const IntegerBounds& bounds) noexcept;
+
 // A hairpin value of `valueUnits` (2^-24) decides "above 6.0" as the double scorer does when
 // it lies more than `nearUnits` from 6.0.
 constexpr bool HairpinDecided(std::int32_t valueUnits, std::int32_t nearUnits) noexcept {

@@ -1,7 +1,9 @@
 #include "core/number_format.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdio>
 
 namespace draveth {
 
@@ -16,6 +18,8 @@ std::string WithSeparator(const char* begin, const char* end, char decimalSepara
   }
   return text;
 }
+
+#if defined(__cpp_lib_to_chars)
 
 // Both precisions print the exact binary value rounded to the digits asked for, so a double
 // gives the same text through either.
@@ -37,6 +41,32 @@ std::string General(Real value, int significantDigits, char decimalSeparator) {
                                     std::chars_format::general, significantDigits);
   return WithSeparator(buffer.data(), result.ptr, decimalSeparator);
 }
+
+#else
+
+// A standard library without floating-point to_chars (the WebAssembly one): its printf is
+// exact too (the binary value rounded to the digits asked for, ties to even), and to_chars is
+// defined as printf in the C locale, which is the only locale such a build ever has.
+template <typename Real>
+std::string Printed(const char* format, Real value, int digits, char decimalSeparator) {
+  std::array<char, 5120> buffer;
+  const int length =
+      std::snprintf(buffer.data(), buffer.size(), format, digits, static_cast<long double>(value));
+  const std::size_t kept = length < 0 ? 0 : std::min<std::size_t>(length, buffer.size() - 1);
+  return WithSeparator(buffer.data(), buffer.data() + kept, decimalSeparator);
+}
+
+template <typename Real>
+std::string Fixed(Real value, int decimals, char decimalSeparator) {
+  return Printed("%.*Lf", value, decimals, decimalSeparator);
+}
+
+template <typename Real>
+std::string General(Real value, int significantDigits, char decimalSeparator) {
+  return Printed("%.*Lg", value, significantDigits, decimalSeparator);
+}
+
+#endif
 
 }  // namespace
 

@@ -60,10 +60,6 @@ namespace HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
-std::size_t FilterLanes() {
-  return hn::Lanes(hn::ScalableTag<std::uint8_t>());
-}
-
 ResidueFilterResult FilterResidues(const char* in, std::size_t n, char* out) {
   using residue_filter_detail::FilterTail;
   using residue_filter_detail::kLetterFate;
@@ -124,35 +120,16 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 
-#include "core/simd_entries.hpp"
-
 namespace draveth {
 
-namespace {
-
-struct FilterFunctions {
-  SimdTarget target;
-  std::size_t (*lanes)();
-  ResidueFilterResult (*run)(const char*, std::size_t, char*);
-};
-
-// The instruction sets this file was compiled for, best first.
-constexpr FilterFunctions kFilterFunctions[] = {DRAVETH_SIMD_ENTRIES(FilterLanes, FilterResidues)};
-
-}  // namespace
-
-ResidueFilterResult FilterResidueBytes(const char* in, std::size_t n, char* out,
-                                       SimdTarget target) {
-  RequireRunnable(target);
-  return SimdEntryFor<FilterFunctions>(kFilterFunctions, target, "the residue filter")
-      .run(in, n, out);
-}
+HWY_EXPORT(FilterResidues);
 
 ResidueFilterResult FilterResidueBytes(const char* in, std::size_t n, char* out) {
-  // Chosen once: the choice does not change while the program runs.
-  static const auto run =
-      SimdEntryFor<FilterFunctions>(kFilterFunctions, ActiveSimdTarget(), "the residue filter").run;
-  return run(in, n, out);
+  // DRAVETH_SIMD reaches the dispatch before the first filter (a bad value is refused at
+  // every call); then each call costs one indirect call, as the kernels do.
+  static const bool dispatchChosen = (ActiveSimdTarget(), true);
+  (void)dispatchChosen;
+  return HWY_DYNAMIC_DISPATCH(FilterResidues)(in, n, out);
 }
 
 }  // namespace draveth

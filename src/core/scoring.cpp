@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "core/number_format.hpp"
@@ -134,44 +135,58 @@ void CheckSettings(std::size_t length, int strandWindow, int hairpinWindow) {
   if (hairpinWindow < -strandWindow) throw HairpinGapError(strandWindow, hairpinWindow);
 }
 
-// The last `capacity` values of a sequence produced one at a time, by absolute index.
+// The last `capacity` values of a sequence produced one at a time, by absolute index; the
+// slots are a power of two, found with a mask (a division per access cost more than the
+// scoring).
 class RecentValues {
  public:
-  explicit RecentValues(std::size_t capacity) : values_(capacity) {}
-  double& operator[](std::size_t index) { return values_[index % values_.size()]; }
+  explicit RecentValues(std::size_t capacity)
+      : values_(std::bit_ceil(capacity)), mask_(values_.size() - 1) {}
+  double& operator[](std::size_t index) { return values_[index & mask_]; }
 
  private:
   std::vector<double> values_;
+  std::size_t mask_;
 };
 
-// Maximum of the last `width` values pushed, by a queue of decreasing candidates.
-class SlidingMaximumQueue {
+// The maxima of every `width` consecutive values of a series produced one value at a time, as
+// SlidingMaximum computes them (blocks of `width` values from index 0: the maximum from a
+// block's start up to a value, and once the block is complete, from each value to its end),
+// keeping only the values still ahead of use. No branch depends on the values.
+class StreamingWindowMaximum {
  public:
-  explicit SlidingMaximumQueue(std::size_t width) : width_(width), slots_(width + 1) {}
+  explicit StreamingWindowMaximum(std::size_t width)
+      : width_(width),
+        values_(std::bit_ceil(width + 1)),
+        fromStart_(values_.size()),
+        toEnd_(values_.size()),
+        mask_(values_.size() - 1) {}
 
-  void Push(std::size_t index, double value) {
-    while (size_ > 0 && Back().value <= value) --size_;
-    Slot(size_++) = {index, value};
-    if (Front().index + width_ <= index) {
-      ++head_;
-      --size_;
+  // Takes value `index` (0, 1, 2, ... in order) and returns the maximum of values
+  // index + 1 - width .. index; meaningless while index + 1 < width.
+  double Push(std::size_t index, double value) {
+    values_[index & mask_] = value;
+    running_ = inBlock_ == 0 ? value : std::max(running_, value);
+    fromStart_[index & mask_] = running_;
+    if (++inBlock_ == width_) {
+      double toEnd = value;
+      toEnd_[index & mask_] = toEnd;
+      for (std::size_t back = 1; back < width_; ++back) {
+        toEnd = std::max(toEnd, values_[(index - back) & mask_]);
+        toEnd_[(index - back) & mask_] = toEnd;
+      }
+      inBlock_ = 0;
     }
+    const std::size_t first = index + 1 - width_;
+    return std::max(toEnd_[first & mask_], fromStart_[index & mask_]);
   }
-  double Maximum() { return Front().value; }
 
  private:
-  struct Entry {
-    std::size_t index;
-    double value;
-  };
-  Entry& Slot(std::size_t k) { return slots_[(head_ + k) % slots_.size()]; }
-  Entry& Front() { return Slot(0); }
-  Entry& Back() { return Slot(size_ - 1); }
-
   std::size_t width_;
-  std::vector<Entry> slots_;
-  std::size_t head_ = 0;
-  std::size_t size_ = 0;
+  std::vector<double> values_, fromStart_, toEnd_;
+  std::size_t mask_;
+  std::size_t inBlock_ = 0;
+  double running_ = 0;
 };
 
 }  // namespace
@@ -312,7 +327,7 @@ long double ScoreInConstantMemory(std::span<const std::uint8_t> rows,
   // operations as SequenceScorer, keeping only the values still ahead of use.
   RecentValues prefixA(width + 1), prefixB(width + 1), prefixInnerA(width + 1),
       prefixInnerB(width + 1), maxima(offset + 1);
-  SlidingMaximumQueue queue(width);
+  StreamingWindowMaximum windowMaximum(width);
   double sumA = 0, sumB = 0, sumInnerA = 0, sumInnerB = 0;
   prefixA[0] = prefixB[0] = prefixInnerA[0] = prefixInnerB[0] = 0;
   double strong = 0;
@@ -346,10 +361,10 @@ long double ScoreInConstantMemory(std::span<const std::uint8_t> rows,
       a = prefixA[s + width] - prefixA[s];
       b = prefixB[s + width] - prefixB[s];
     }
-    queue.Push(s, a > b ? a : b);
+    const double maximum = windowMaximum.Push(s, a > b ? a : b);
     if (s + 1 < width) continue;
     const std::size_t q = s + 1 - width;  // the window of strand windows that ends at s
-    maxima[q] = queue.Maximum();
+    maxima[q] = maximum;
     if (q < offset) continue;
     const std::size_t p = q - offset;
     if (static_cast<std::int64_t>(p) >= count) continue;

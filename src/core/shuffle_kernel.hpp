@@ -1,5 +1,6 @@
 // The randomized test's inner loop: many shuffled copies of one sequence shuffled and scored
-// at once, one copy per SIMD lane, on the instruction set chosen by simd_target.
+// at once, one copy per SIMD lane, on the instruction set Highway's dispatch picks
+// (simd_target.hpp).
 // Part of the scoring core: standard library and Highway only, no Qt, no I/O.
 //
 // Every copy is exactly the one ShuffleRows makes with the same generator (the same
@@ -7,7 +8,7 @@
 // score is the one SequenceScorer gives that copy: whole-numbered scores are equal, unrounded
 // ones differ by at most ScoreErrorBound. Log values are whole numbers of 2^-24, so sums are
 // exact in any order; a copy whose hairpin value or rounded score the integers cannot decide
-// is rescored in double precision (see shuffle_kernel.cpp for the bound).
+// is rescored in double precision (see integer_logs.cpp for the bound).
 #pragma once
 
 #include <cstddef>
@@ -39,8 +40,12 @@ struct ShuffleKernelStats {
 
 class ShuffleKernel {
  public:
-  // Throws SimdChoiceError when `target` is not one AvailableSimdTargets lists.
-  explicit ShuffleKernel(const ScoringSettings& settings, SimdTarget target = ActiveSimdTarget());
+  // Throws SimdChoiceError for a bad DRAVETH_SIMD.
+  explicit ShuffleKernel(const ScoringSettings& settings);
+
+  // The longest sequence whose copies the lanes shuffle: longer ones go one at a time through
+  // ShuffleRows and the double scorer.
+  static constexpr std::size_t kLongestLaneCopy = std::size_t{1} << 26;
 
   // Shuffles `rows` (residue rows 0..20) once per generator and scores each copy with the
   // kernel's settings: out[i] = SequenceScorer::Score(ShuffleRows(rows, generators[i])).
@@ -56,8 +61,8 @@ class ShuffleKernel {
   // score of the same copy, for a sequence of `length` residues.
   long double ScoreErrorBound(std::size_t length) const;
 
-  std::size_t Lanes() const noexcept { return lanes_; }
-  SimdTarget Target() const noexcept { return target_; }
+  // Copies shuffled and scored at once on the instruction set dispatched to now.
+  std::size_t Lanes() const;
   const ScoringSettings& Settings() const noexcept { return settings_; }
   const ShuffleKernelStats& Stats() const noexcept { return stats_; }
 
@@ -73,13 +78,15 @@ class ShuffleKernel {
   bool Handles(std::size_t length) const noexcept;
   void ScoreAlone(std::span<const std::uint8_t> rows, bool roundToWhole, RandomSource random,
                   long double& out);
-  void ScoreGroup(std::span<const std::uint8_t> rows, bool roundToWhole,
-                  const IntegerBounds& bounds, std::span<const RandomSource> generators,
-                  std::span<long double> out);
+  struct GroupTerms {
+    std::size_t lanes;
+    IntegerBounds bounds;
+    LengthTerms terms;
+  };
+  void ScoreGroup(std::span<const std::uint8_t> rows, bool roundToWhole, const GroupTerms& group,
+                  std::span<const RandomSource> generators, std::span<long double> out);
 
   ScoringSettings settings_;
-  SimdTarget target_;
-  std::size_t lanes_;
   std::optional<IntegerBounds> testBounds_;
   ShuffleKernelStats stats_;
   SequenceScorer scorer_;

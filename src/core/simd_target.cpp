@@ -3,31 +3,55 @@
 #include <hwy/highway.h>
 #include <hwy/targets.h>
 
-#include <algorithm>
-#include <array>
+#include <cstdint>
 #include <cstdlib>
-
-#if HWY_ARCH_X86
-#include <cpuid.h>
-#endif
 
 namespace draveth {
 
 namespace {
 
+// One program may be built for a single target (a browser build without dynamic dispatch):
+// then there is nothing to choose and Highway's run-time functions are not needed.
+constexpr bool kDispatches = (HWY_TARGETS & (HWY_TARGETS - 1)) != 0;
+
 struct TargetEntry {
   SimdTarget target;
-  std::int64_t hwyTarget;  // Highway's bit for the code generated for this target
+  std::int64_t bits;  // Highway's target bit(s)
 };
 
-// Best first. "scalar" is Highway's portable emulation, built for every machine.
-constexpr std::array<TargetEntry, 5> kTargets = {{
-    {SimdTarget::Avx512, HWY_AVX3},
-    {SimdTarget::Avx2, HWY_AVX2},
-    {SimdTarget::Sse4, HWY_SSE4},
-    {SimdTarget::Neon, HWY_NEON},
-    {SimdTarget::Scalar, HWY_EMU128},
-}};
+// Best first. "scalar" is Highway's portable code (its emulation of 128-bit vectors where it
+// is built, else its one-lane target); every build has it.
+constexpr TargetEntry kTargets[] = {
+    {SimdTarget::Avx512, HWY_AVX3}, {SimdTarget::Avx2, HWY_AVX2},
+    {SimdTarget::Sse4, HWY_SSE4},   {SimdTarget::Neon, HWY_NEON},
+    {SimdTarget::Wasm, HWY_WASM},   {SimdTarget::Scalar, HWY_EMU128 | HWY_SCALAR},
+};
+
+std::int64_t BitsOf(SimdTarget target) {
+  for (const TargetEntry& entry : kTargets) {
+    if (entry.target == target) return entry.bits & HWY_TARGETS;
+  }
+  return 0;
+}
+
+// What this machine runs, read before any choice masks it.
+std::int64_t MachineTargets() {
+  if constexpr (!kDispatches) {
+    return HWY_TARGETS;
+  } else {
+    static const std::int64_t machine = hwy::SupportedTargets();
+    return machine;
+  }
+}
+
+// Makes Highway's dispatch pick `bits` (nothing: the best the machine runs).
+void DispatchTo(std::int64_t bits) {
+  if constexpr (kDispatches) {
+    MachineTargets();
+    hwy::SetSupportedTargetsForTest(bits);
+    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+  }
+}
 
 std::string ChoicesText(const std::vector<SimdTarget>& targets) {
   std::string text;
@@ -38,45 +62,28 @@ std::string ChoicesText(const std::vector<SimdTarget>& targets) {
   return text;
 }
 
-}  // namespace
+struct EnvironmentChoice {
+  std::optional<SimdTarget> forced;  // DRAVETH_SIMD named a usable target
+  std::optional<std::string> error;  // DRAVETH_SIMD named none
+};
 
-std::int64_t RunnableHighwayTargets() noexcept {
-#if HWY_ARCH_X86
-  // Highway's own detection lives in libhwy, whose start-up code times a clock for several
-  // milliseconds in every program that loads it; `draveth --help` must not pay for that.
-  // The same checks from CPUID: each target needs the features its code is compiled with,
-  // and the operating system must save the vector registers it uses.
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return 0;
-  const auto bit = [](unsigned word, int index) { return ((word >> index) & 1u) != 0; };
-  const bool sse4 = bit(edx, 26) && bit(ecx, 9) && bit(ecx, 19) && bit(ecx, 20) && bit(ecx, 1) &&
-                    bit(ecx, 25);  // SSE2, SSSE3, SSE4.1, SSE4.2, PCLMUL, AES
-  std::uint64_t xcr0 = 0;
-  if (bit(ecx, 27)) {  // OSXSAVE
-    unsigned low = 0, high = 0;
-    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    xcr0 = (std::uint64_t{high} << 32) | low;
-  }
-  unsigned ebx7 = 0;
-  if (__get_cpuid_max(0, nullptr) >= 7) {
-    unsigned eax7 = 0, ecx7 = 0, edx7 = 0;
-    __cpuid_count(7, 0, eax7, ebx7, ecx7, edx7);
-  }
-  const bool avxState = (xcr0 & 0x6) == 0x6;       // XMM and YMM registers
-  const bool avx512State = (xcr0 & 0xE6) == 0xE6;  // and the mask and ZMM registers
-  const bool avx2 = sse4 && avxState && bit(ecx, 28) && bit(ecx, 12) && bit(ecx, 29) &&
-                    bit(ebx7, 5) && bit(ebx7, 3) && bit(ebx7, 8);  // AVX, FMA, F16C, AVX2, BMI
-  const bool avx3 = avx2 && avx512State && bit(ebx7, 16) && bit(ebx7, 17) && bit(ebx7, 30) &&
-                    bit(ebx7, 31);  // AVX512 F, DQ, BW, VL
-  std::int64_t targets = 0;
-  if (sse4) targets |= HWY_SSE4;
-  if (avx2) targets |= HWY_AVX2;
-  if (avx3) targets |= HWY_AVX3;
-  return targets;
-#else
-  return hwy::SupportedTargets();
-#endif
+// DRAVETH_SIMD, read and handed to Highway once per process.
+const EnvironmentChoice& Environment() {
+  static const EnvironmentChoice choice = []() -> EnvironmentChoice {
+    const char* value = std::getenv("DRAVETH_SIMD");
+    try {
+      const SimdTarget target = SimdTargetForChoice(value);
+      if (value == nullptr || *value == '\0') return {};
+      DispatchTo(BitsOf(target));
+      return {target, std::nullopt};
+    } catch (const SimdChoiceError& error) {
+      return {std::nullopt, std::string(error.what())};
+    }
+  }();
+  return choice;
 }
+
+}  // namespace
 
 std::string_view SimdTargetName(SimdTarget target) noexcept {
   switch (target) {
@@ -90,27 +97,23 @@ std::string_view SimdTargetName(SimdTarget target) noexcept {
       return "avx512";
     case SimdTarget::Neon:
       return "neon";
+    case SimdTarget::Wasm:
+      return "wasm";
   }
   return "scalar";
 }
 
 std::vector<SimdTarget> AvailableSimdTargets() {
-  // The kernel is compiled for HWY_TARGETS; the machine runs SupportedTargets().
-  const std::int64_t runnable = RunnableHighwayTargets() & HWY_TARGETS;
+  const std::int64_t runnable = MachineTargets() & HWY_TARGETS;
   std::vector<SimdTarget> targets;
   for (const TargetEntry& entry : kTargets) {
-    if (entry.target == SimdTarget::Scalar || (runnable & entry.hwyTarget) != 0) {
+    // The portable code is compiled wherever there is a choice; a one-target build has none
+    // and runs its one target whatever is asked.
+    if ((entry.target == SimdTarget::Scalar && kDispatches) || (runnable & entry.bits) != 0) {
       targets.push_back(entry.target);
     }
   }
   return targets;
-}
-
-void RequireRunnable(SimdTarget target) {
-  const std::vector<SimdTarget> available = AvailableSimdTargets();
-  if (std::find(available.begin(), available.end(), target) == available.end()) {
-    throw SimdChoiceError("this machine cannot run " + std::string(SimdTargetName(target)));
-  }
 }
 
 SimdTarget SimdTargetForChoice(const char* choice) {
@@ -132,28 +135,32 @@ SimdTarget SimdTargetForChoice(const char* choice) {
 }
 
 SimdTarget ActiveSimdTarget() {
-  struct Resolved {
-    std::optional<SimdTarget> target;
-    std::string error;
-  };
-  static const Resolved resolved = []() -> Resolved {
-    try {
-      return {SimdTargetForChoice(std::getenv("DRAVETH_SIMD")), {}};
-    } catch (const SimdChoiceError& error) {
-      return {std::nullopt, error.what()};
+  const EnvironmentChoice& environment = Environment();
+  if (environment.error) throw SimdChoiceError(*environment.error);
+  if constexpr (kDispatches) {
+    // The best target both compiled and in Highway's (possibly masked) supported set, as
+    // HWY_DYNAMIC_DISPATCH picks it.
+    const std::int64_t dispatched = hwy::SupportedTargets() & HWY_TARGETS;
+    for (const TargetEntry& entry : kTargets) {
+      if ((dispatched & entry.bits) != 0) return entry.target;
     }
-  }();
-  if (!resolved.target) throw SimdChoiceError(resolved.error);
-  return *resolved.target;
+  }
+  return AvailableSimdTargets().front();
 }
 
 std::optional<std::string> SimdEnvironmentRefusal() {
-  try {
-    ActiveSimdTarget();
-  } catch (const SimdChoiceError& error) {
-    return std::string(error.what());
-  }
-  return std::nullopt;
+  return Environment().error;
+}
+
+ScopedSimdTarget::ScopedSimdTarget(SimdTarget target) {
+  Environment();
+  SimdTargetForChoice(std::string(SimdTargetName(target)).c_str());  // throws if unavailable
+  DispatchTo(BitsOf(target));
+}
+
+ScopedSimdTarget::~ScopedSimdTarget() {
+  const EnvironmentChoice& environment = Environment();
+  DispatchTo(environment.forced ? BitsOf(*environment.forced) : 0);
 }
 
 }  // namespace draveth

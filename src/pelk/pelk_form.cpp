@@ -12,16 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "single/analysis_settings.hpp"
-#include "single/plot_geometry.hpp"
+#include "pelk/plot_image_view.hpp"
 #include "plots/plot_file.hpp"
 #include "plots/score_plots.hpp"
+#include "single/analysis_settings.hpp"
+#include "single/plot_geometry.hpp"
 #include "single/sequence_analysis.hpp"
 #include "single/sequence_input.hpp"
-#include "pelk/plot_image_view.hpp"
 #include "text/text_file.hpp"
 #include "ui/form_fonts.hpp"
 #include "ui/qt_text.hpp"
+#include "ui/scrolling_form.hpp"
 #include "ui/select_all_key.hpp"
 #include "ui/ui_locale.hpp"
 #include "ui/user_dialogs.hpp"
@@ -67,8 +68,8 @@ std::string JoinedBoxText(const QPlainTextEdit& box) {
 TPelkForm::TPelkForm(draveth::UserDialogs& dialogs, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TPelkForm>()), dialogs_(dialogs) {
   ui->setupUi(this);
-  setFixedSize(890, 696);
   ApplyFontsAndColours();
+  MakeContentsScrollable(*this);
 
   connect(ui->btnAnalyze, &QPushButton::clicked, this, &TPelkForm::btnAnalyzeClick);
   connect(ui->btnCopyPlots, &QPushButton::clicked, this, &TPelkForm::btnCopyPlotsClick);
@@ -287,7 +288,8 @@ void TPelkForm::btnSavePlotsClick() {
   dialogOptions.initialName = lastSaveName_.isEmpty() ? QStringLiteral("*.bmp") : lastSaveName_;
   dialogOptions.confirmOverwrite = true;
   const std::optional<QString> chosen = dialogs_.saveFile(this, dialogOptions);
-  if (!chosen || chosen->isEmpty() || *chosen == QStringLiteral("*.bmp")) return;
+  // "*.bmp", the dialog's first name, and any other name with a wildcard choose no file.
+  if (!chosen || chosen->isEmpty() || draveth::IsWildcardName(*chosen)) return;
   lastSaveName_ = *chosen;
   // The contents follow the name: PNG or JPEG for their endings, BMP for any other name.
   const std::string path = ToFileName(*chosen);

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QIODevice>
 
-#include "plots/bmp_encoding.hpp"
 #include "plots/score_plots.hpp"
 #include "text/text_file.hpp"
 #include "text/text_ops.hpp"
@@ -13,12 +12,23 @@ namespace draveth::plots {
 namespace {
 
 constexpr int kJpegQuality = 95;  // lines and small text stay sharp
+constexpr int kDotsPerMetreAt96Dpi = 3780;
 
 QByteArray EncodeWithQt(const QImage& image, const char* format, int quality) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format, quality)) return {};
   return bytes;
+}
+
+// Qt writes a picture without alpha as uncompressed 24-bit rows from the bottom up, each
+// padded to four bytes; the header's resolution is the picture's own, so it is set to 96 dpi.
+QByteArray EncodeBmp(const QImage& image) {
+  if (image.isNull()) return {};
+  QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  rgb.setDotsPerMeterX(kDotsPerMetreAt96Dpi);
+  rgb.setDotsPerMeterY(kDotsPerMetreAt96Dpi);
+  return EncodeWithQt(rgb, "BMP", -1);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 
 namespace draveth::plots {
 
-// The file's bytes: EncodeBmp's bytes, a PNG, or a JPEG of quality 95. Empty for a null image
-// or a picture that could not be encoded.
+// The file's bytes: an uncompressed 24-bit BMP (bottom-up rows, 96 dpi), a PNG, or a JPEG of
+// quality 95. Empty for a null image or a picture that could not be encoded.
 QByteArray EncodePlotFile(const QImage& image, PlotFileType type);
 
 // Writes `image` to `path` as `type`, through WriteFileBytes (an existing file survives a

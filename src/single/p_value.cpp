@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/mrs_test.hpp"
 #include "core/number_format.hpp"
+#include "core/randomized_score.hpp"
 
 namespace draveth {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/mrs_test.hpp"
+#include "core/randomized_score.hpp"
 
 namespace draveth {
 

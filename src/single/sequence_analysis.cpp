@@ -1,7 +1,6 @@
 #include "single/sequence_analysis.hpp"
 
-#include <tbb/parallel_invoke.h>
-
+#include "core/parallel_work.hpp"
 #include "core/residues.hpp"
 #include "core/scoring.hpp"
 #include "single/hairpin_turns.hpp"
@@ -79,7 +78,7 @@ SequenceAnalysis AnalyzeSequence(std::string_view sequence, const AnalysisSettin
   // The report's P value is a long serial sum: the lists are made beside it where the test
   // has started the thread pool anyway.
   if (sequence.size() * static_cast<std::size_t>(options.shuffles) >= kParallelMrsResidues) {
-    tbb::parallel_invoke(report, lists);
+    ParallelInvoke(report, lists);
   } else {
     report();
     lists();

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/mrs_test.hpp"
+#include "core/randomized_score.hpp"
 #include "single/analysis_settings.hpp"
 #include "single/plot_geometry.hpp"
 

@@ -1,6 +1,9 @@
 #include "text/input_source.hpp"
 
 #include <fcntl.h>
+#include <htslib/bgzf.h>
+#include <htslib/hfile.h>
+#include <htslib/hts_log.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,48 +15,19 @@
 #include <filesystem>
 #include <string_view>
 
+#include "text/compressed_formats.hpp"
 #include "text/file_error.hpp"
 #include "text/gzip_inflate.hpp"
-#include "text/htslib_loader.hpp"
 #include "text/results_file.hpp"
 
 namespace draveth {
 
 namespace {
 
-// Compressed formats that htslib does not read, by their first bytes.
-struct ForeignFormat {
-  std::string_view magic;
-  const char* name;
-};
-constexpr std::array<ForeignFormat, 4> kForeignFormats = {{
-    {"BZh", "bzip2"},
-    {"\xFD"
-     "7zXZ",
-     "xz"},
-    {"\x28\xB5\x2F\xFD", "zstd"},
-    {"PK\x03\x04", "zip"},
-}};
-
-// The name of the other compression whose magic bytes `head` starts with, or null.
-const char* ForeignFormatOf(std::string_view head) {
-  for (const ForeignFormat& foreign : kForeignFormats) {
-    if (head.starts_with(foreign.magic)) return foreign.name;
-  }
-  return nullptr;
-}
-
-std::string ForeignFormatReason(const char* name) {
-  return std::string("not a text file: ") + name +
-         "-compressed data (only gzip and bgzip compression are read)";
-}
-
 // Why a part cannot start at text offset `start` of a plain or BGZF file.
 std::string OffsetReason(std::uint64_t start) {
   return "cannot read from text offset " + std::to_string(start) + " (past the end?)";
 }
-
-constexpr std::string_view kGzipMagic = "\x1F\x8B";
 
 // First bytes enough to tell BGZF from plain gzip: the gzip header up to its first extra
 // subfield.
@@ -108,20 +82,23 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
   if (!size_ && cancelled) StartRelay(fd_, std::move(cancelled));
   if (size_ && OpenPlainFile(start)) return;
 
-  hFILE* file = Htslib().hdopen(fd_, "r");
+  // htslib reports its errors on standard error by itself; ours name the file instead.
+  static const bool htslibQuiet = (hts_set_log_level(HTS_LOG_OFF), true);
+  (void)htslibQuiet;
+  hFILE* file = hdopen(fd_, "r");
   if (file == nullptr) Refuse(SystemReason(errno));
   std::array<char, kHeadBytes> head{};
-  const ssize_t peeked = Htslib().hpeek(file, head.data(), head.size());
+  const ssize_t peeked = hpeek(file, head.data(), head.size());
   if (peeked < 0) {
     const int error = errno;
-    Htslib().hclose_abruptly(file);
+    hclose_abruptly(file);
     fd_ = -1;
     StopRelay();
     throw TextFileError(name_, SystemReason(error), false);
   }
   const std::string_view first(head.data(), static_cast<std::size_t>(peeked));
   if (const char* foreign = ForeignFormatOf(first)) {
-    Htslib().hclose_abruptly(file);
+    hclose_abruptly(file);
     fd_ = -1;
     StopRelay();
     throw TextFileError(name_, ForeignFormatReason(foreign), false);
@@ -130,7 +107,7 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
     hfile_ = file;
     format_ = InputFormat::kGzip;
     if (start > 0) {
-      Htslib().hclose_abruptly(hfile_);
+      hclose_abruptly(hfile_);
       hfile_ = nullptr;
       fd_ = -1;
       StopRelay();
@@ -140,14 +117,14 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
     StartGzip();
     return;
   }
-  bgzf_ = Htslib().bgzf_hopen(file, "r");
+  bgzf_ = bgzf_hopen(file, "r");
   if (bgzf_ == nullptr) {
-    Htslib().hclose_abruptly(file);
+    hclose_abruptly(file);
     fd_ = -1;
     StopRelay();
     throw TextFileError(name_, "not a readable gzip stream", false);
   }
-  switch (Htslib().bgzf_compression(bgzf_)) {
+  switch (bgzf_compression(bgzf_)) {
     case 1:  // no_compression = 0, gzip = 1, bgzf = 2
       format_ = InputFormat::kGzip;
       if (start > 0) SeekTo(path, start);
@@ -156,14 +133,14 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
       format_ = InputFormat::kBgzf;
       // Every BGZF file ends with an empty marker block; a file cut at a block boundary
       // would otherwise read as complete.
-      if (size_ && Htslib().bgzf_check_EOF(bgzf_) == 0) {
-        (void)Htslib().bgzf_close(bgzf_);
+      if (size_ && bgzf_check_EOF(bgzf_) == 0) {
+        (void)bgzf_close(bgzf_);
         bgzf_ = nullptr;
         fd_ = -1;
-        throw TextFileError(name_, "corrupt or truncated BGZF data (no end-of-file marker)", false);
+        throw TextFileError(name_, kBgzfTruncatedReason, false);
       }
       if (start > 0) SeekTo(path, start);
-      if (threads > 1) (void)Htslib().bgzf_mt(bgzf_, threads, 64);
+      if (threads > 1) (void)bgzf_mt(bgzf_, threads, 64);
       break;
     default:
       format_ = InputFormat::kPlain;
@@ -199,24 +176,25 @@ bool InputSource::OpenPlainFile(std::uint64_t start) {
 
 void InputSource::SeekTo(const std::string& path, std::uint64_t start) {
   auto fail = [this](const std::string& reason) {
-    (void)Htslib().bgzf_close(bgzf_);
+    (void)bgzf_close(bgzf_);
     bgzf_ = nullptr;
     fd_ = -1;
     StopRelay();
     throw TextFileError(name_, reason, false);
   };
   if (!size_) fail("a stream cannot be read from an offset");
-  if (format_ == InputFormat::kBgzf && Htslib().bgzf_index_load(bgzf_, path.c_str(), ".gzi") != 0) {
+  if (format_ == InputFormat::kGzip) fail(kGzipOffsetReason);
+  if (format_ == InputFormat::kBgzf && bgzf_index_load(bgzf_, path.c_str(), ".gzi") != 0) {
     fail("no readable BGZF index " + path + ".gzi (draveth index makes it)");
   }
-  if (Htslib().bgzf_useek(bgzf_, static_cast<off_t>(start), SEEK_SET) != 0) {
+  if (bgzf_useek(bgzf_, static_cast<off_t>(start), SEEK_SET) != 0) {
     fail(OffsetReason(start));
   }
   if (format_ == InputFormat::kPlain) storedRead_.store(start, std::memory_order_relaxed);
 }
 
 void InputSource::RecordBgzfIndex() {
-  if (format_ != InputFormat::kBgzf || Htslib().bgzf_index_build_init(bgzf_) != 0) {
+  if (format_ != InputFormat::kBgzf || bgzf_index_build_init(bgzf_) != 0) {
     throw TextFileError(name_, "cannot index the BGZF blocks", false);
   }
 }
@@ -237,7 +215,7 @@ std::string InputSource::BgzfIndexBytes() {
       (void)::unlink(name.c_str());
     }
   } removed{fd, temporary};
-  if (Htslib().bgzf_index_dump(bgzf_, temporary.c_str(), nullptr) != 0) {
+  if (bgzf_index_dump(bgzf_, temporary.c_str(), nullptr) != 0) {
     throw TextFileError(
         name_, "cannot index the BGZF blocks: " + SystemReason(errno != 0 ? errno : EIO), false);
   }
@@ -257,9 +235,9 @@ std::string InputSource::BgzfIndexBytes() {
 InputSource::~InputSource() {
   gzip_.reset();
   if (bgzf_ != nullptr) {
-    (void)Htslib().bgzf_close(bgzf_);  // closes the descriptor too
+    (void)bgzf_close(bgzf_);  // closes the descriptor too
   } else if (hfile_ != nullptr) {
-    Htslib().hclose_abruptly(hfile_);  // and this one too
+    hclose_abruptly(hfile_);  // and this one too
   } else if (fd_ >= 0) {
     ::close(fd_);
   }
@@ -338,7 +316,7 @@ std::size_t InputSource::ReadPlainFile(char* buffer, std::size_t capacity) {
 void InputSource::StartGzip() {
   gzip_ = std::make_unique<GzipInflate>([this](unsigned char* buffer, std::size_t capacity) {
     if (hfile_ == nullptr) return ReadPlainFile(reinterpret_cast<char*>(buffer), capacity);
-    const ssize_t n = HtslibRead(hfile_, buffer, capacity);
+    const ssize_t n = hread(hfile_, buffer, capacity);
     if (n < 0) throw TextFileError(name_, SystemReason(errno), false);
     if (n == 0 && relayError_.load() != 0) {
       throw TextFileError(name_, SystemReason(relayError_.load()), false);
@@ -361,7 +339,7 @@ std::size_t InputSource::ReadGzip(char* buffer, std::size_t capacity) {
 std::size_t InputSource::Read(char* buffer, std::size_t capacity) {
   if (gzip_) return ReadGzip(buffer, capacity);
   if (bgzf_ == nullptr) return ReadPlainFile(buffer, capacity);
-  const ssize_t n = Htslib().bgzf_read(bgzf_, buffer, capacity);
+  const ssize_t n = bgzf_read(bgzf_, buffer, capacity);
   if (n == 0 && relayError_.load() != 0) {
     throw TextFileError(name_, SystemReason(relayError_.load()), false);
   }

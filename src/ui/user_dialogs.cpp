@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QMessageBox>
 
 #include "ui/name_only_file_icons.hpp"
@@ -20,6 +21,26 @@ QMessageBox::StandardButton ShowBox(QWidget* parent, QMessageBox::Icon icon, con
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+// The save dialog. Accepting a name that holds a wildcard shows only the files it matches, in
+// place of the type's filter, and the dialog stays open, as the file dialogs of the platform
+// the windows come from do; choosing a type again brings back the type's filter.
+class SaveFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty() && IsWildcardName(files.front())) {
+      const QFileInfo pattern(files.front());
+      setDirectory(pattern.absolutePath());  // a folder typed before the pattern is opened
+      if (auto* listed = findChild<QFileSystemModel*>())
+        listed->setNameFilters({pattern.fileName()});
+      return;
+    }
+    QFileDialog::accept();
+  }
+};
+
 // Gives `dialog` the filters (and the preselected one), default suffix and first name of
 // `dialogOptions`, runs it and returns the file chosen; nothing when the user cancels.
 std::optional<QString> RunFileDialog(QFileDialog& dialog, const FileDialogOptions& dialogOptions) {
@@ -35,6 +56,11 @@ std::optional<QString> RunFileDialog(QFileDialog& dialog, const FileDialogOption
 }
 
 }  // namespace
+
+bool IsWildcardName(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
 
 void QtUserDialogs::information(QWidget* parent, const QString& text) {
   // A plain message: the text and OK, no icon.
@@ -64,7 +90,7 @@ std::optional<QString> QtUserDialogs::openFile(QWidget* parent,
 std::optional<QString> QtUserDialogs::saveFile(QWidget* parent,
                                                const FileDialogOptions& dialogOptions) {
   NameOnlyFileIconProvider icons;
-  QFileDialog dialog(parent, dialogOptions.title);
+  SaveFileDialog dialog(parent, dialogOptions.title);
   dialog.setIconProvider(&icons);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);

@@ -20,6 +20,10 @@ struct FileDialogOptions {
   bool confirmCreate = false;    // save: ask before creating a file that does not exist
 };
 
+// True when the last part of `path` holds a wildcard ('*' or '?'): such a name picks files
+// out of a list and never names one to write ("*.bmp", "plot?.png").
+bool IsWildcardName(const QString& path);
+
 class UserDialogs {
  public:
   virtual ~UserDialogs() = default;
@@ -37,7 +41,9 @@ class UserDialogs {
   virtual std::optional<QString> openFile(QWidget* parent,
                                           const FileDialogOptions& dialogOptions) = 0;
 
-  // A save dialog; the chosen file name, or nothing when cancelled or not confirmed.
+  // A save dialog; the chosen file name, or nothing when cancelled or not confirmed. A name
+  // holding a wildcard is not a choice: the real dialog lists the files it matches and stays
+  // open.
   virtual std::optional<QString> saveFile(QWidget* parent,
                                           const FileDialogOptions& dialogOptions) = 0;
 };

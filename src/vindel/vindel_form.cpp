@@ -15,6 +15,7 @@
 #include "batch/batch_settings.hpp"
 #include "ui/form_fonts.hpp"
 #include "ui/qt_text.hpp"
+#include "ui/scrolling_form.hpp"
 #include "ui/select_all_key.hpp"
 #include "ui/ui_locale.hpp"
 #include "ui_vindel_form.h"
@@ -38,6 +39,7 @@ TForm1::TForm1(draveth::UserDialogs& dialogs, QWidget* parent)
       dialogs_(dialogs) {
   ui->setupUi(this);
   ApplyFormFonts(this);
+  MakeContentsScrollable(*this);
   // A tool window of its own, also when a parent is given.
   setWindowFlag(Qt::Window);
 
@@ -252,6 +254,9 @@ void TForm1::SetProgressMaximum(int maximum) {
   ui->ProgressBar->setMaximum(maximum);
 }
 void TForm1::ResetProgress() {
+  // A job of unknown length runs with a busy bar (maximum 0), which would go on moving at
+  // rest; any positive maximum shows the bar empty and still.
+  if (ui->ProgressBar->maximum() <= ui->ProgressBar->minimum()) ui->ProgressBar->setMaximum(1);
   ui->ProgressBar->setValue(0);
 }
 // The bar moves with the records-done reports, not with a timer of its own.

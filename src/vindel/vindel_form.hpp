@@ -65,11 +65,12 @@ class TForm1 : public QWidget, public JobEvents {
   void Completed(const JobSummary& summary) override;
   void Failed(const std::string& message) override;
 
-  // The activity bar, as the job's events drive it. The start sets the maximum (the records,
-  // times 100 with the randomized test) and starts the bar at 0; each progress event sets the
-  // position to maximum x done / total, so the bar fills once over the job; completion,
-  // failure and cancel stop it and set it to 0. ProgressActive() is true from the start until
-  // then; progress outside that time is ignored.
+  // The activity bar, as the job's events drive it. The start event sets the maximum (the
+  // records, times 100 with the randomized test) and starts the bar at 0; each progress
+  // event sets the position to maximum x done / total, so the bar fills once over the job;
+  // completion, failure and cancel stop it and set it to 0, empty and still (a maximum of 0,
+  // a busy bar while the total is unknown, ends with the job). ProgressActive() is true from the
+  // start until then; progress outside that time is ignored.
   bool ProgressActive() const { return FProgressActive; }
   void SetProgressMaximum(int maximum);
   void ResetProgress();

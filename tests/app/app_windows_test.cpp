@@ -34,6 +34,10 @@ class AppWindowsTest : public QObject {
     return draveth::testing::FindControl<QPushButton>(menu(), name);
   }
   void startProgram() { menu().show(); }
+  QWidget* toolWindow(bool vindel) {
+    return vindel ? static_cast<QWidget*>(&windows->Form1)
+                  : static_cast<QWidget*>(&windows->PelkForm);
+  }
 
  private slots:
   void initTestCase() { draveth::RegisterTahoma(); }
@@ -205,10 +209,8 @@ class AppWindowsTest : public QObject {
     QFETCH(QString, button);
     QFETCH(bool, vindel);
     startProgram();
-    QWidget* tool =
-        vindel ? static_cast<QWidget*>(&windows->Form1) : static_cast<QWidget*>(&windows->PelkForm);
-    QWidget* other =
-        vindel ? static_cast<QWidget*>(&windows->PelkForm) : static_cast<QWidget*>(&windows->Form1);
+    QWidget* tool = toolWindow(vindel);
+    QWidget* other = toolWindow(!vindel);
     auto* press = menu().findChild<QPushButton*>(button);
     QTest::mouseClick(press, Qt::LeftButton);
     QVERIFY(tool->isVisible());
@@ -231,6 +233,26 @@ class AppWindowsTest : public QObject {
     QVERIFY(tool->isVisible());
     QCOMPARE(memo->text(), QStringLiteral("kept"));
     QVERIFY(dialogs->calls().empty());
+  }
+
+  // A tool window left minimized comes back to the screen, as it was, when its button is
+  // pressed.
+  void toolButtonsRestoreAMinimizedWindow_data() { toolButtonsShowTheirWindow_data(); }
+
+  void toolButtonsRestoreAMinimizedWindow() {
+    QFETCH(QString, button);
+    QFETCH(bool, vindel);
+    startProgram();
+    QWidget* tool = toolWindow(vindel);
+    auto* press = menu().findChild<QPushButton*>(button);
+    QTest::mouseClick(press, Qt::LeftButton);
+    tool->findChild<QLineEdit*>("edtFileName")->setText("kept");
+    tool->showMinimized();
+    QTRY_VERIFY(tool->isMinimized());
+    QTest::mouseClick(press, Qt::LeftButton);
+    QTRY_VERIFY(!tool->isMinimized());
+    QVERIFY(tool->isVisible());
+    QCOMPARE(tool->findChild<QLineEdit*>("edtFileName")->text(), QStringLiteral("kept"));
   }
 
   // Closing the start menu: by its close box or by Exit, asked only while a job runs.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,6 +56,37 @@ TEST(GuiCommandLine, AFailedWriteIsExitCodeOne) {
   std::ostringstream out;
   out.setstate(std::ios::badbit);
   EXPECT_EQ(Answer({"--version"}, out), 1);
+}
+
+// Without any window system named, the program says so instead of letting Qt abort.
+TEST(GuiCommandLine, NoDisplayIsSaidBeforeQtStarts) {
+  struct Case {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> environment;
+    bool refused;
+  } cases[] = {
+      {{}, {}, true},
+      {{"--unknown-option"}, {}, true},
+      {{}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, true},
+      {{"-display"}, {}, true},
+      {{}, {{"DISPLAY", ":0"}}, false},
+      {{}, {{"WAYLAND_DISPLAY", "wayland-0"}}, false},
+      {{}, {{"QT_QPA_PLATFORM", "offscreen"}}, false},
+      {{"-platform", "offscreen"}, {}, false},
+      {{"--platform", "offscreen"}, {}, false},
+  };
+  for (Case& c : cases) {
+    std::vector<char*> argv;
+    for (auto& arg : c.args) argv.push_back(arg.data());
+    const auto message = draveth::MissingDisplay(argv, [&](const char* name) -> const char* {
+      const auto found = c.environment.find(name);
+      return found == c.environment.end() ? nullptr : found->second.c_str();
+    });
+    EXPECT_EQ(message.has_value(), c.refused) << c.args.size() << " " << c.environment.size();
+    if (message) {
+      EXPECT_EQ(message->rfind("draveth-gui: no display", 0), 0u);
+    }
+  }
 }
 
 }  // namespace

@@ -35,10 +35,9 @@ Filtered Reference(const std::string& text) {
   return result;
 }
 
-Filtered Run(const std::string& text, SimdTarget target) {
+Filtered Run(const std::string& text) {
   std::string out(text.size(), '\0');
-  const ResidueFilterResult result =
-      FilterResidueBytes(text.data(), text.size(), out.data(), target);
+  const ResidueFilterResult result = FilterResidueBytes(text.data(), text.size(), out.data());
   out.resize(result.kept);
   return {out, result.titleMark};
 }
@@ -46,15 +45,16 @@ Filtered Run(const std::string& text, SimdTarget target) {
 void ExpectLikeReference(const std::string& text) {
   const Filtered expected = Reference(text);
   for (SimdTarget target : AvailableSimdTargets()) {
+    const ScopedSimdTarget dispatched(target);
     SCOPED_TRACE(std::string(SimdTargetName(target)) + ", " + std::to_string(text.size()) +
                  " bytes");
-    const Filtered got = Run(text, target);
+    const Filtered got = Run(text);
     EXPECT_EQ(got.residues, expected.residues);
     EXPECT_EQ(got.titleMark, expected.titleMark);
     // In place: the same residues; a mark is never missed.
     std::string inPlace = text;
     const ResidueFilterResult result =
-        FilterResidueBytes(inPlace.data(), inPlace.size(), inPlace.data(), target);
+        FilterResidueBytes(inPlace.data(), inPlace.size(), inPlace.data());
     EXPECT_EQ(inPlace.substr(0, result.kept), expected.residues);
     if (expected.titleMark) {
       EXPECT_TRUE(result.titleMark);

@@ -1,8 +1,6 @@
 #include "core/shuffle_kernel.hpp"
 
 #include <gtest/gtest.h>
-#include <hwy/highway.h>
-#include <hwy/targets.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -10,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/mrs_test.hpp"
+#include "core/randomized_score.hpp"
 #include "core/residues.hpp"
 #include "support/example_sequences.hpp"
 
@@ -81,24 +79,46 @@ std::vector<KernelCase> KernelCases() {
   };
 }
 
-// The machine's instruction sets as read from CPUID are Highway's own answer.
-TEST(SimdTargetTest, DetectionAgreesWithHighway) {
-  const std::int64_t kKernelTargets = HWY_SSE4 | HWY_AVX2 | HWY_AVX3 | HWY_NEON;
-  EXPECT_EQ(RunnableHighwayTargets() & kKernelTargets, hwy::SupportedTargets() & kKernelTargets);
+// A chosen instruction set reaches Highway's dispatch: the kernel runs with that target's
+// lane count, and the choice ends with its scope. Names outside the machine's set are refused.
+TEST(SimdTargetTest, ChoiceReachesTheDispatch) {
   const auto available = AvailableSimdTargets();
   ASSERT_FALSE(available.empty());
+#if defined(__wasm__)
+  EXPECT_EQ(available, std::vector<SimdTarget>{SimdTarget::Wasm});  // one target, no dispatch
+  const SimdTarget missing = SimdTarget::Avx2;
+#else
   EXPECT_EQ(available.back(), SimdTarget::Scalar);
+  const SimdTarget missing = SimdTarget::Wasm;
+#endif
+  const SimdTarget best = ActiveSimdTarget();
+  EXPECT_EQ(best, SimdTargetForChoice(nullptr));
+  const ShuffleKernel kernel({10, 5, true});
+  for (SimdTarget target : available) {
+    const ScopedSimdTarget dispatched(target);
+    EXPECT_EQ(ActiveSimdTarget(), target);
+    // 32-bit lanes of 512, 256 and 128 bits; the portable code emulates 128 bits or has one.
+    const std::size_t lanes = target == SimdTarget::Avx512 ? 16
+                              : target == SimdTarget::Avx2 ? 8
+                                                           : 4;
+    if (target == SimdTarget::Scalar && kernel.Lanes() == 1) continue;
+    EXPECT_EQ(kernel.Lanes(), lanes) << SimdTargetName(target);
+  }
+  EXPECT_EQ(ActiveSimdTarget(), best);
+  EXPECT_THROW(SimdTargetForChoice("avx1024"), SimdChoiceError);
+  EXPECT_THROW(ScopedSimdTarget{missing}, SimdChoiceError);
 }
 
 // Every instruction set this machine runs gives, for every copy, the whole-numbered score of
 // the one-at-a-time double scorer, and an unrounded score within the stated bound of it.
 TEST(ShuffleKernelTest, MatchesTheDoubleScorerOnEveryInstructionSet) {
   for (SimdTarget target : AvailableSimdTargets()) {
+    const ScopedSimdTarget dispatched(target);
     std::cout << "instruction set " << SimdTargetName(target) << "\n";
     for (const KernelCase& c : KernelCases()) {
       SCOPED_TRACE(std::string(SimdTargetName(target)) + " " + c.name);
       const auto generators = Generators(c.shuffles, 42, c.rows.size());
-      ShuffleKernel kernel(c.settings, target);
+      ShuffleKernel kernel(c.settings);
       std::vector<long double> scores(c.shuffles);
       kernel.Score(c.rows, true, generators, scores);
       EXPECT_EQ(scores, ReferenceScores(c.rows, c.settings, true, generators));
@@ -125,6 +145,7 @@ TEST(ShuffleKernelTest, MatchesTheDoubleScorerOnEveryInstructionSet) {
 TEST(ShuffleKernelTest, ThresholdBoundIsInclusiveInEveryLane) {
   const auto generators = Generators(5, 2, 2);
   for (SimdTarget target : AvailableSimdTargets()) {
+    const ScopedSimdTarget dispatched(target);
     SCOPED_TRACE(SimdTargetName(target));
     for (std::uint8_t row : {std::uint8_t{5}, std::uint8_t{17}, std::uint8_t{19}}) {
       const ScoringSettings settings{10, 0, false};
@@ -139,12 +160,12 @@ TEST(ShuffleKernelTest, ThresholdBoundIsInclusiveInEveryLane) {
       ASSERT_FALSE(HairpinDecided(static_cast<std::int32_t>(hairpin), distance));
       ASSERT_TRUE(HairpinDecided(static_cast<std::int32_t>(hairpin), distance - 1));
       std::vector<long double> scores(generators.size());
-      ShuffleKernel atBound(settings, target);
+      ShuffleKernel atBound(settings);
       atBound.SetBoundsForTest(distance, 0);
       atBound.Score(rows, true, generators, scores);
       EXPECT_EQ(atBound.Stats().thresholdRescores, generators.size()) << int{row};
       EXPECT_EQ(scores, ReferenceScores(rows, settings, true, generators));
-      ShuffleKernel below(settings, target);
+      ShuffleKernel below(settings);
       below.SetBoundsForTest(distance - 1, 0);
       below.Score(rows, true, generators, scores);
       EXPECT_EQ(below.Stats().thresholdRescores, 0u) << int{row};
@@ -219,8 +240,9 @@ TEST(ShuffleKernelTest, CopiesRescoredInDoubleMatchTheReference) {
   const ScoringSettings settings{10, 5, true};
   const auto generators = Generators(24, 9, 0);
   for (SimdTarget target : AvailableSimdTargets()) {
+    const ScopedSimdTarget dispatched(target);
     SCOPED_TRACE(SimdTargetName(target));
-    ShuffleKernel kernel(settings, target);
+    ShuffleKernel kernel(settings);
     kernel.SetBoundsForTest(1 << 30, 1e6L);
     std::vector<long double> scores(generators.size());
     kernel.Score(rows, false, generators, scores);

@@ -1,23 +1,22 @@
 #!/usr/bin/env bash
-# `cmake --install` into a temporary prefix: exactly the programs, manual pages, completion,
-# menu entry, metainfo and icons in their GNUInstallDirs places (no tests, benchmarks or
-# libraries); nothing that names the source or build folder, no RPATH or RUNPATH; a menu entry
+# `cmake --install` into a temporary prefix: exactly the programs (the picture helper under
+# libexec/draveth/, not among the commands), manual pages, completion, menu entry, metainfo,
+# icons, and the documentation folder (copyright, changelog, examples) in their places (no
+# tests, benchmarks or libraries); nothing that names the source or build folder, no RPATH or RUNPATH; a menu entry
 # and metainfo that their validators accept and that agree with each other and the icons; and
 # programs that run from the installed paths.
 # Installs with --strip, as the Debian package does: debug information names the source files.
 # A sanitizer build (SANITIZED = 1) skips the folder-name check: its instrumentation records
 # source file names in the program itself, and such a build is never installed.
+# With the Python package, its folder under the prefix, its module's file name and the
+# interpreter it is for: the package is installed there and scores the example from there.
 # Usage: install_tree_test.sh CMAKE BUILD_FOLDER SOURCE_FOLDER VERSION SANITIZED
+#        [PYTHON_FOLDER MODULE_FILE PYTHON]
 set -uo pipefail
 cmake=$1 build=$2 source=$3 version=$4 sanitized=$5
+python_dir=${6:-} python_module=${7:-} python=${8:-}
 source "$(dirname "$0")/help_options.sh"
-status=0
-fail() {
-  echo "FAIL: $*" >&2
-  status=1
-}
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/../support/shell_checks.sh"
 prefix=$tmp/prefix
 app_id=org.draveth.Draveth
 sizes=(16 32 48 64 128 256)
@@ -28,7 +27,10 @@ if ! "$cmake" --install "$build" --prefix "$prefix" --strip >"$tmp/install.log" 
   exit 1
 fi
 
-expected=(bin/draveth bin/draveth-gui bin/draveth-plot
+expected=(bin/draveth bin/draveth-gui libexec/draveth/draveth-plot
+  share/doc/draveth/copyright share/doc/draveth/changelog.gz
+  share/doc/draveth/examples/README.md share/doc/draveth/examples/tmb_beta_excerpt.fasta
+  share/doc/draveth/examples/uniprot_excerpt.fasta
   share/man/man1/draveth.1.gz share/man/man1/draveth-gui.1.gz
   share/bash-completion/completions/draveth
   "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml"
@@ -39,6 +41,11 @@ done
 for size in "${sizes[@]}"; do
   expected+=("share/icons/hicolor/${size}x$size/apps/draveth.png")
 done
+if [[ -n $python_dir ]]; then
+  for file in __init__.py __init__.pyi py.typed _locations.py "$python_module"; do
+    expected+=("$python_dir/$file")
+  done
+fi
 found=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [[ $found == "$wanted" ]] ||
@@ -85,10 +92,17 @@ done
   fail "installed draveth batch fails on the example file"
 head -n1 "$tmp/rows.csv" | grep -q '^ID,GI,Organism,Name,BBProb (BBScore),Length' ||
   fail "installed draveth batch wrote no results header"
-# analyze --plot finds its companion program beside the installed draveth.
+# analyze --plot finds its companion program under the installed libexec/draveth/.
 (cd "$tmp" && "$prefix/bin/draveth" analyze --seed 1 --plot plots.png \
   "$source/tests/data/single_example100.txt" >report.txt 2>/dev/null) ||
   fail "installed draveth analyze --plot fails"
 [[ $(head -c 4 "$tmp/plots.png" | od -An -tx1 | tr -d ' ') == 89504e47 ]] ||
   fail "installed draveth analyze --plot wrote no PNG"
+# The installed Python package imports from its folder and scores with the installed engine.
+if [[ -n $python_dir ]]; then
+  rows=$(cd "$tmp" && PYTHONPATH="$prefix/$(dirname "$python_dir")" "$python" -B -c \
+    'import draveth, sys; print(sum(1 for _ in draveth.batch(sys.argv[1])))' \
+    "$source/examples/tmb_beta_excerpt.fasta") || fail "the installed Python package did not run"
+  [[ $rows -gt 0 ]] || fail "the installed Python package scored no records"
+fi
 exit $status

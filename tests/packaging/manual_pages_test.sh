@@ -6,13 +6,7 @@
 set -uo pipefail
 draveth=$1 gui=$2 version=$3 man_dir=$4
 source "$(dirname "$0")/help_options.sh"
-status=0
-fail() {
-  echo "FAIL: $*" >&2
-  status=1
-}
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/../support/shell_checks.sh"
 
 # check_page NAME COMMAND...: COMMAND --help is the text the page NAME.1 must cover.
 check_page() {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QEnterEvent>
 #include <QFile>
 #include <QGroupBox>
@@ -294,6 +295,25 @@ class PelkFormTest : public QObject {
     QCOMPARE(box("Sequence")->toPlainText(), QStringLiteral("kept"));
   }
 
+  // Only a left click follows the link; the other buttons open no dialog and load nothing.
+  void browseLinkAnswersTheLeftButtonOnly_data() {
+    QTest::addColumn<Qt::MouseButton>("mouseButton");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("left") << Qt::LeftButton << true;
+    QTest::newRow("right") << Qt::RightButton << false;
+    QTest::newRow("middle") << Qt::MiddleButton << false;
+  }
+
+  void browseLinkAnswersTheLeftButtonOnly() {
+    QFETCH(Qt::MouseButton, mouseButton);
+    QFETCH(bool, opens);
+    box("Sequence")->setPlainText(QStringLiteral("kept"));
+    dialogs->queueFile(std::nullopt);
+    QTest::mouseClick(child<QLabel>("lblLoadFile"), mouseButton);
+    QCOMPARE(dialogs->count(DialogKind::OpenFile), opens ? 1 : 0);
+    QCOMPARE(box("Sequence")->toPlainText(), QStringLiteral("kept"));
+  }
+
   void browseLinkChangesColourOnHover() {
     auto* link = child<QLabel>("lblLoadFile");
     QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 128));
@@ -346,6 +366,32 @@ class PelkFormTest : public QObject {
     moveOver("imgPlotArea1", 5);
     QCOMPARE(dialogs->count(DialogKind::Error), 1);
     QCOMPARE(edit("edtCursorPos")->text(), QStringLiteral("30"));
+  }
+
+  // A new Analyze empties every output box before it runs, the readout boxes included; a
+  // rejected sequence then fills none of these again.
+  void analyzeClearsEveryOutputBox_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name :
+         {"memBSScore", "memHPScore", "memBBScoreOutput", "edtCursorPos", "edtSeqWindow"}) {
+      QTest::newRow(name) << QString::fromLatin1(name);
+    }
+  }
+
+  void analyzeClearsEveryOutputBox() {
+    QFETCH(QString, name);
+    analyze(Example100());
+    moveOver("imgPlotArea1", 109);
+    auto* target = form->findChild<QWidget*>(name);
+    QVERIFY(target != nullptr);
+    const auto text = [target] {
+      if (auto* line = qobject_cast<QLineEdit*>(target)) return line->text();
+      return qobject_cast<QPlainTextEdit*>(target)->toPlainText();
+    };
+    QVERIFY(!text().isEmpty());
+    analyze(QStringLiteral("AAA"));
+    QCOMPARE(text(), QString());
+    QCOMPARE(box("memSeqOut")->toPlainText(), kUnreadable);
   }
 
   void cursorReadoutIgnoresARejectedSequence() {
@@ -444,6 +490,32 @@ class PelkFormTest : public QObject {
       QCOMPARE(read.convertToFormat(QImage::Format_RGB32),
                form->composite().convertToFormat(QImage::Format_RGB32));
     }
+  }
+
+  // A name holding a wildcard picks files in a dialog and never names one: nothing is written,
+  // nothing is reported, whatever the dialog hands back.
+  void saveNeverWritesAWildcardName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the first name, as it stands") << "*.bmp";
+    QTest::newRow("the first name in a folder") << "FOLDER/*.bmp";
+    QTest::newRow("another type") << "FOLDER/*.png";
+    QTest::newRow("star inside") << "FOLDER/plots*.bmp";
+    QTest::newRow("question mark") << "FOLDER/plot?.bmp";
+  }
+
+  void saveNeverWritesAWildcardName() {
+    QFETCH(QString, name);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));  // where a bare name would go
+    analyze(Example100());
+    dialogs->queueFile(name.replace(QStringLiteral("FOLDER"), folder.path()));
+    QTest::mouseClick(button("btnSavePlots"), Qt::LeftButton);
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(dialogs->calls().size(), std::size_t{1});
+    QVERIFY(QDir(folder.path()).isEmpty());
+    QCOMPARE(dialogs->calls().back().dialogOptions.initialName, QStringLiteral("*.bmp"));
   }
 
   void saveFailureIsReported() {

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "plots/bmp_encoding.hpp"
 #include "plots/score_plots.hpp"
 
 namespace draveth::plots {
@@ -36,9 +35,22 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"Empty", "", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A 3 x 2 picture, byte for byte: the 14-byte file header, the 40-byte information header
+// (24 bits, uncompressed, 3780 dots per metre), then the rows from the bottom up, each of 9
+// bytes padded to 12, blue-green-red.
 TEST(EncodePlotFileTest, BmpIsTheSaveButtonsBytes) {
-  const QImage composite = BuildComposite(DrawAxes(0), DrawAxes(6));
-  EXPECT_EQ(EncodePlotFile(composite, PlotFileType::kBmp), EncodeBmp(composite));
+  QImage image(3, 2, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  image.setPixel(0, 1, qRgb(10, 20, 30));
+  image.setPixel(2, 0, qRgb(0, 128, 0));
+  const QByteArray expected(
+      "\x42\x4d\x4e\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00"
+      "\x00\x00\x03\x00\x00\x00\x02\x00\x00\x00\x01\x00\x18\x00\x00\x00"
+      "\x00\x00\x18\x00\x00\x00\xc4\x0e\x00\x00\xc4\x0e\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x00\x1e\x14\x0a\xff\xff\xff\xff\xff\xff\x00"
+      "\x00\x00\xff\xff\xff\xff\xff\xff\x00\x80\x00\x00\x00\x00",
+      78);
+  EXPECT_EQ(EncodePlotFile(image, PlotFileType::kBmp), expected);
 }
 
 TEST(EncodePlotFileTest, PngReadsBackPixelForPixel) {

@@ -94,6 +94,21 @@ TEST_P(DashDotTest, RunsBrokenFromColumn9ToTheRightSide) {
   EXPECT_EQ(CountInk(pane, QRect(9, c.row + 1, length, 1), Ink::kBlack), 0);
 }
 
+// The pen's rhythm, pixel for pixel from the start point: a dash of 6, a gap of 3, a dot, a
+// gap of 3, and again (a period of 13), up to the right side of the frame.
+TEST_P(DashDotTest, RepeatsDashGapDotGapOfSixThreeOneThree) {
+  const DashDotCase& c = GetParam();
+  const QImage pane = DrawAxes(c.tag);
+  constexpr int kPeriod[] = {1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 0};
+  std::string expected;
+  std::string seen;
+  for (int x = 9; x <= 542; ++x) {
+    expected += kPeriod[(x - 9) % 13] != 0 ? '#' : '.';
+    seen += InkAt(pane, x, c.row) == Ink::kBlack ? '#' : '.';
+  }
+  EXPECT_EQ(seen, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Panes, DashDotTest,
                          ::testing::Values(DashDotCase{"StrandScoreTwo", 0, 69},
                                            DashDotCase{"HairpinScoreSix", 6, 87}),
@@ -113,6 +128,8 @@ TEST_P(ScaleLabelTest, SitsInAnOpaqueCellWithItsTopLeftAtColumn4) {
   const LabelCase& c = GetParam();
   const QImage pane = DrawAxes(c.tag);
   EXPECT_EQ(InkAt(pane, 5, c.top - 1), Ink::kBlack);
+  // The digits reach the top of their cell: the glyph's first row is the cell's top row.
+  EXPECT_GT(CountNonWhite(pane, QRect(6, c.top, 8, 1)), 0);
   EXPECT_EQ(InkAt(pane, 5, c.top + 7), Ink::kWhite);
   EXPECT_GT(CountNonWhite(pane, QRect(4, c.top, 8, 7)), 4);
   EXPECT_EQ(CountNonWhite(pane, QRect(6, c.top - 2, 3, 2)), 0);

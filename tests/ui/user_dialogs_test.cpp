@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -42,17 +43,57 @@ void AnswerNextBox(SeenBox& seen, const std::function<void(QMessageBox&)>& answe
   });
 }
 
-// Looks at the next file dialog once it is open, then cancels it.
-void CancelNextFileDialog(const std::function<void(QFileDialog&)>& look) {
-  QTimer::singleShot(0, [look] {
+// While alive, answers every message box that opens with `answer` and keeps what each asked:
+// "replace" for the question about an existing file, "create" for one about a new file, else
+// the box's text.
+class BoxAnswerer {
+ public:
+  explicit BoxAnswerer(QMessageBox::StandardButton answer) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      const QString text = box->text();
+      asked << (text.contains(QStringLiteral("already exists"))   ? QStringLiteral("replace")
+                : text.contains(QStringLiteral("does not exist")) ? QStringLiteral("create")
+                                                                  : text);
+      box->button(answer)->click();
+    });
+    timer_.start(0);
+  }
+
+  QStringList asked;
+
+ private:
+  QTimer timer_;
+};
+
+// Runs `act` on the next file dialog once it is open; a dialog still open afterwards is
+// cancelled.
+void OnNextFileDialog(const std::function<void(QFileDialog&)>& act) {
+  QTimer::singleShot(0, [act] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr) {
-      CancelNextFileDialog(look);  // not open yet
+      OnNextFileDialog(act);  // not open yet
       return;
     }
-    look(*dialog);
-    dialog->reject();
+    act(*dialog);
+    if (dialog->isVisible()) dialog->reject();
   });
+}
+
+// The names the dialog's list shows, once it shows `count` of them (the folder is read in the
+// background) or has given up waiting.
+QStringList ListedNames(QFileDialog& dialog, qsizetype count) {
+  auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+  if (view == nullptr) return {"no list"};
+  QAbstractItemModel* model = view->model();
+  (void)QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) == count; });
+  QStringList names;
+  for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+    names << model->index(row, 0, view->rootIndex()).data().toString();
+  }
+  names.sort();
+  return names;
 }
 
 // Names of the files in one folder that anything opened or read since the watch began
@@ -167,12 +208,152 @@ class UserDialogsTest : public QObject {
     options.selectedNameFilter = preselected;
     options.initialName = folder.filePath(QStringLiteral("plots.bmp"));
     QString seen;
-    CancelNextFileDialog([&seen](QFileDialog& dialog) { seen = dialog.selectedNameFilter(); });
+    OnNextFileDialog([&seen](QFileDialog& dialog) { seen = dialog.selectedNameFilter(); });
     draveth::QtUserDialogs dialogs;
     const std::optional<QString> chosen =
         save ? dialogs.saveFile(nullptr, options) : dialogs.openFile(nullptr, options);
     QVERIFY(!chosen.has_value());
     QCOMPARE(seen, shown);
+  }
+
+  // What the save dialog asks on Save: the question before replacing an existing file only
+  // with confirmOverwrite, the one before creating a new file only with confirmCreate, and
+  // what each answer gives (No to replacing leaves the dialog open; here it is then closed).
+  void saveDialogAsksAsItsSettingsSay_data() {
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<bool>("chosen");
+    const QStringList none;
+    const QStringList replace{"replace"};
+    const QStringList create{"create"};
+    QTest::newRow("existing, replace asked, Yes")
+        << true << false << true << true << replace << true;
+    QTest::newRow("existing, replace asked, No")
+        << true << false << true << false << replace << false;
+    QTest::newRow("existing, replace not asked") << false << false << true << true << none << true;
+    QTest::newRow("existing, create asked for new files only")
+        << false << true << true << true << none << true;
+    QTest::newRow("new, create asked, Yes") << false << true << false << true << create << true;
+    QTest::newRow("new, create asked, No") << false << true << false << false << create << false;
+    QTest::newRow("new, replace asked for existing files only")
+        << true << false << false << true << none << true;
+    QTest::newRow("new, nothing asked") << false << false << false << true << none << true;
+    QTest::newRow("both asked, existing") << true << true << true << true << replace << true;
+    QTest::newRow("both asked, new") << true << true << false << true << create << true;
+  }
+
+  void saveDialogAsksAsItsSettingsSay() {
+    QFETCH(bool, overwrite);
+    QFETCH(bool, create);
+    QFETCH(bool, exists);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, asked);
+    QFETCH(bool, chosen);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("results.txt"));
+    if (exists) WriteFile(path, "kept\n");
+    draveth::FileDialogOptions options;
+    options.nameFilters = {QStringLiteral("Text (*.txt)")};
+    options.confirmOverwrite = overwrite;
+    options.confirmCreate = create;
+    BoxAnswerer answerer(yes ? QMessageBox::Yes : QMessageBox::No);
+    OnNextFileDialog([&path](QFileDialog& dialog) {
+      dialog.selectFile(path);
+      static_cast<QDialog&>(dialog).accept();  // the button's slot
+    });
+    const std::optional<QString> result = draveth::QtUserDialogs().saveFile(nullptr, options);
+    QCOMPARE(answerer.asked, asked);
+    QCOMPARE(result, chosen ? std::optional<QString>(path) : std::nullopt);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
+             exists ? QStringList{"results.txt"} : QStringList());
+  }
+
+  // Save with a name holding a wildcard lists the files it matches and keeps the dialog open;
+  // a plain name then closes it. Each row: the name typed -> the files listed.
+  void saveDialogFiltersByAWildcardName_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("the first name") << "*.bmp" << QStringList{"a.bmp", "b.bmp"};
+    QTest::newRow("another ending") << "*.txt" << QStringList{"notes.txt"};
+    QTest::newRow("star at the end") << "a*" << QStringList{"a.bmp"};
+    QTest::newRow("question mark") << "?.bmp" << QStringList{"a.bmp", "b.bmp"};
+  }
+
+  void saveDialogFiltersByAWildcardName() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, listed);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (const char* name : {"a.bmp", "b.bmp", "notes.txt"}) WriteFile(folder.filePath(name), "x");
+    draveth::FileDialogOptions options;
+    options.nameFilters = {QStringLiteral("All files (*)")};
+    options.initialName = folder.filePath(QStringLiteral("plots.bmp"));
+    bool openAfterWildcard = false;
+    QStringList seen;
+    QStringList beforeTyping;
+    QString typedAfter;
+    OnNextFileDialog([&](QFileDialog& dialog) {
+      beforeTyping = ListedNames(dialog, 3);
+      auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (name == nullptr) return;
+      name->clear();
+      QTest::keyClicks(name, typed);
+      QTest::keyClick(name, Qt::Key_Return);
+      openAfterWildcard = dialog.isVisible();
+      seen = ListedNames(dialog, listed.size());
+      typedAfter = name->text();
+      name->clear();
+      QTest::keyClicks(name, QStringLiteral("plots.bmp"));
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    const std::optional<QString> chosen = draveth::QtUserDialogs().saveFile(nullptr, options);
+    QCOMPARE(beforeTyping, (QStringList{"a.bmp", "b.bmp", "notes.txt"}));
+    QVERIFY(openAfterWildcard);
+    QCOMPARE(seen, listed);
+    QCOMPARE(typedAfter, typed);
+    QCOMPARE(chosen, std::optional<QString>(folder.filePath(QStringLiteral("plots.bmp"))));
+  }
+
+  // The picture dialog's first name, "*.bmp", stands in the name box as given.
+  void saveDialogShowsAWildcardFirstName() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    draveth::FileDialogOptions options;
+    options.nameFilters = {QStringLiteral("Bitmaps (*.bmp)")};
+    options.initialName = QStringLiteral("*.bmp");
+    QString shown;
+    OnNextFileDialog([&shown](QFileDialog& dialog) {
+      if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        shown = name->text();
+      }
+    });
+    const std::optional<QString> chosen = draveth::QtUserDialogs().saveFile(nullptr, options);
+    QVERIFY(QDir::setCurrent(before));
+    QVERIFY(!chosen.has_value());
+    QCOMPARE(shown, QStringLiteral("*.bmp"));
+  }
+
+  void wildcardNamesAreTold_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("wildcard");
+    QTest::newRow("star") << "*.bmp" << true;
+    QTest::newRow("star in a folder") << "/tmp/x/*.bmp" << true;
+    QTest::newRow("question mark") << "plot?.png" << true;
+    QTest::newRow("plain name") << "/tmp/x/plots.bmp" << false;
+    QTest::newRow("star in the folder only") << "/tmp/*/plots.bmp" << false;
+    QTest::newRow("empty") << "" << false;
+  }
+
+  void wildcardNamesAreTold() {
+    QFETCH(QString, path);
+    QFETCH(bool, wildcard);
+    QCOMPARE(draveth::IsWildcardName(path), wildcard);
   }
 
   // The dialogs tell file types by name only: listing a folder and typing a path never opens
@@ -202,7 +383,7 @@ class UserDialogsTest : public QObject {
     options.nameFilters = {QStringLiteral("All files (*)")};
     options.initialName = folder.filePath(QStringLiteral("x"));
     bool listed = false;
-    CancelNextFileDialog([&](QFileDialog& dialog) {
+    OnNextFileDialog([&](QFileDialog& dialog) {
       auto* model = dialog.findChild<QFileSystemModel*>();
       auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       if (model == nullptr || name == nullptr) return;

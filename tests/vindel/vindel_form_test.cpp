@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QThread>
 #include <memory>
 
 #include "fonts/tahoma_font.hpp"
@@ -418,20 +419,30 @@ class VindelFormTest : public QObject {
 
   void cancelStopsTheJobWithoutWriting() {
     control<QCheckBox>("cbMRSTest")->setChecked(true);
-    // Cancel as soon as the first record is done: the job has records left to do then.
+    auto* bar = control<QProgressBar>("ProgressBar");
+    // Cancel once the bar has moved, with records left to do. The job waits while its report
+    // of the first record runs here; waiting past the job's interval between records-done
+    // reports makes the bar move right after it.
     connect(memLog(), &QPlainTextEdit::textChanged, this, [&] {
       if (memLog()->document()->lastBlock().text() == QStringLiteral("1 of 40 Analyzed")) {
-        QMetaObject::invokeMethod(
-            this, [&] { QTest::mouseClick(button("btnCancel"), Qt::LeftButton); },
-            Qt::QueuedConnection);
+        QThread::msleep(250);
       }
+    });
+    int barAtCancel = 0;
+    connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
+      if (value <= 0 || barAtCancel > 0) return;
+      barAtCancel = value;
+      QMetaObject::invokeMethod(
+          this, [&] { QTest::mouseClick(button("btnCancel"), Qt::LeftButton); },
+          Qt::QueuedConnection);
     });
     memGenome()->setPlainText(Records(40));
     dialogs->queueFile(path("cancelled.txt"));
     clickAnalyze();
     QTRY_VERIFY_WITH_TIMEOUT(logLines().back().startsWith("**Analysis Canceled "), 60000);
+    QVERIFY(barAtCancel > 0);
     QCOMPARE(state(), kIdle);  // at once, without waiting for the job
-    QCOMPARE(control<QProgressBar>("ProgressBar")->value(), 0);
+    QCOMPARE(bar->value(), 0);
     QVERIFY(logLines().back().endsWith("**"));
     QTRY_VERIFY_WITH_TIMEOUT(!form->JobThreadsActive(), 60000);
     QVERIFY(logLines().back().startsWith("**Analysis Canceled "));
@@ -529,9 +540,41 @@ class VindelFormTest : public QObject {
     const QString named = badInput ? missingInput : results;
     QVERIFY2(dialogs->messages().back().contains(named), qPrintable(dialogs->messages().back()));
     QVERIFY(logLines().back().contains(named));
+    QCOMPARE(logLines().back(), "**Analysis Failed** " + dialogs->messages().back());
     QCOMPARE(state(), kIdle);
     QCOMPARE(control<QProgressBar>("ProgressBar")->value(), 0);
     QVERIFY(!QFile::exists(results));
+  }
+
+  // However a job ends, the bar is left empty and still: a job whose record total is not
+  // known beforehand (a file without the randomized test) runs with a busy bar, which must
+  // not go on moving at rest. Each row: the input file's bytes and how the job ends.
+  void barIsEmptyAndStillAfterAJob_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("fails");
+    const QByteArray record =
+        ">gi|1|ref|NP_1| test protein [Test organism]\n" + ExampleSequence().toLatin1() + "\n";
+    QTest::newRow("completed") << record.repeated(3) << false;
+    QTest::newRow("failed while reading") << record + QByteArray("AC\0DE\n", 7) << true;
+  }
+
+  void barIsEmptyAndStillAfterAJob() {
+    QFETCH(QByteArray, input);
+    QFETCH(bool, fails);
+    const QString inputPath = path("input.txt");
+    QFile file(inputPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(input), input.size());
+    file.close();
+    auto* bar = control<QProgressBar>("ProgressBar");
+    box("edtFileName")->setText(inputPath);
+    dialogs->queueFile(path("results.txt"));
+    clickAnalyze();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->AnalysisRunning(), 60000);
+    QCOMPARE(dialogs->count(DialogKind::Error), fails ? 1 : 0);
+    QVERIFY2(bar->maximum() > bar->minimum(), "a busy bar at rest");
+    QCOMPARE(bar->value(), bar->minimum());
+    QCOMPARE(state(), kIdle);
   }
 
   void ctrlASelectsTheWholeBox_data() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The workflow with 3 parts on 2 cores gives the bytes of the unsharded run; with one part's
-# results deleted, a second run makes only that part again (and the merge).
+# Settings that do not fit the workflow's config schema are refused before any job, naming
+# the setting. The workflow with 3 parts on 2 cores gives the bytes of the unsharded run; with
+# one part's results deleted, a second run makes only that part again (and the merge).
 # Usage: snakemake_workflow_test.sh DRAVETH WORKFLOW_DIR DATA_DIR
 set -euo pipefail
 draveth=$(realpath "$1") workflow=$(realpath "$2") data=$(realpath "$3")
@@ -25,6 +26,30 @@ echo "text before the first header" >in.fasta
 for copy in 1 2 3; do
   cat "$data/batch_tmb_mixed.fasta" "$data/batch_headers.fasta" >>in.fasta
   sed 's/$/\r/' "$data/batch_headers_uniprot.fasta" >>in.fasta
+done
+
+# Each refused with the setting named ("On instance['KEY']", or "'KEY' was unexpected" for a
+# setting the workflow does not have), and nothing made: no index, no parts.
+refused=(
+  "shards=0|shards"
+  "shards=two|shards"
+  "shard=8|shard"
+  "input=|input"
+  "strand_window=5|strand_window"
+  "mrs=maybe|mrs"
+  "seed=-1|seed"
+  "abundances=CIS|abundances"
+  "threads=0|threads"
+)
+for case in "${refused[@]}"; do
+  setting=${case%%|*} key=${case##*|}
+  if snakemake -s "$workflow/Snakefile" --cores 1 --quiet \
+    --config input=in.fasta output=out.csv "draveth=$draveth" "$setting" >refused.log 2>&1; then
+    fail "$setting was accepted"
+  fi
+  grep -qE "On instance\['$key'\]|'$key' was unexpected" refused.log ||
+    fail "$setting: the refusal does not name $key: $(cat refused.log)"
+  [[ ! -e in.fasta.dri && ! -e out.csv.parts ]] || fail "$setting: a job ran before the refusal"
 done
 
 "$draveth" batch in.fasta --mrs --seed 9 --threads 1 -q -o whole.csv

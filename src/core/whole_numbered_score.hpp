@@ -20,7 +20,7 @@
 
 namespace draveth {
 
-struct WholeScoreStats {
+struct WholeNumberedScoreStats {
   std::uint64_t sequences = 0;          // scores asked for
   std::uint64_t thresholdRescores = 0;  // a hairpin value within the bound of 6.0
   std::uint64_t roundingRescores = 0;   // a score within the bound of a rounding boundary
@@ -28,10 +28,11 @@ struct WholeScoreStats {
 };
 
 // Not shared between threads; keeps its buffers between calls.
-class WholeScorer {
+class WholeNumberedScorer {
  public:
-  // Throws SimdChoiceError when `target` is not one AvailableSimdTargets lists.
-  explicit WholeScorer(SimdTarget target = ActiveSimdTarget());
+  // Runs on the instruction set Highway's dispatch picks (see simd_target.hpp). Throws
+  // SimdChoiceError for a bad DRAVETH_SIMD.
+  WholeNumberedScorer();
 
   // The whole-numbered barrel score, as SequenceScorer::Score gives it, of a sequence of
   // ResidueAlphabet letters (read as letters by the lanes: no copy into rows first). Throws as
@@ -43,8 +44,7 @@ class WholeScorer {
   // boundary, sends the sequence to the double scorer.
   void SetBoundsForTest(std::int32_t nearThresholdUnits, long double scoreError) noexcept;
 
-  SimdTarget Target() const noexcept { return target_; }
-  const WholeScoreStats& Stats() const noexcept { return stats_; }
+  const WholeNumberedScoreStats& Stats() const noexcept { return stats_; }
 
  private:
   // The score when the integers decide it; nothing when the double scorer must (also when a
@@ -52,9 +52,8 @@ class WholeScorer {
   std::optional<long double> DecideInLanes(std::string_view sequence,
                                            const ScoringSettings& settings);
 
-  SimdTarget target_;
   std::optional<IntegerBounds> testBounds_;
-  WholeScoreStats stats_;
+  WholeNumberedScoreStats stats_;
   // Bounds, ln L and the double-precision score of one unit by length, for the settings last
   // used (each takes extended logarithms).
   struct BoundsKey {
@@ -64,20 +63,19 @@ class WholeScorer {
     bool operator==(const BoundsKey&) const = default;
   };
   BoundsKey boundsKey_;
-  struct LengthTerms {
+  struct TermsOfLength {
     IntegerBounds bounds;
-    long double logLength;  // ln L in extended precision, as the double scorer divides by
-    double scorePerUnit;    // 2^-24 / ln L rounded to double, for QuickWholeScore
+    LengthTerms length;
   };
-  const LengthTerms& TermsFor(std::size_t length, const ScoringSettings& settings);
-  std::vector<std::optional<LengthTerms>> termsByLength_;
+  const TermsOfLength& TermsFor(std::size_t length, const ScoringSettings& settings);
+  std::vector<std::optional<TermsOfLength>> termsByLength_;
   SequenceScorer scorer_;
-  std::vector<std::int32_t> work_;  // face logs, then strand values (see whole_score.cpp)
+  std::vector<std::int32_t> work_;  // face logs, then strand values (see lane_jobs.hpp)
   std::vector<std::uint8_t> rows_;  // letters turned into rows for the double scorer
 };
 
-// WholeScorer::Score of a sequence of ResidueAlphabet letters, with one scorer per thread
+// WholeNumberedScorer::Score of a sequence of ResidueAlphabet letters, with one scorer per thread
 // (on ActiveSimdTarget). Throws as ScoreSequence does.
-long double WholeBarrelScore(std::string_view sequence, const ScoringSettings& settings);
+long double WholeNumberedBarrelScore(std::string_view sequence, const ScoringSettings& settings);
 
 }  // namespace draveth

@@ -1,4 +1,4 @@
-#include "core/whole_score.hpp"
+#include "core/whole_numbered_score.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/mrs_test.hpp"
+#include "core/randomized_score.hpp"
 #include "core/residues.hpp"
 #include "support/example_sequences.hpp"
 
@@ -76,7 +76,8 @@ const std::vector<ScoringSettings>& SettingsTable() {
 TEST(WholeScorerTest, MatchesTheDoubleScorerOnEveryInstructionSet) {
   const auto sequences = Sequences();
   for (SimdTarget target : AvailableSimdTargets()) {
-    WholeScorer scorer(target);
+    const ScopedSimdTarget dispatched(target);
+    WholeNumberedScorer scorer;
     for (const ScoringSettings& settings : SettingsTable()) {
       SequenceScorer reference(settings);
       for (std::size_t i = 0; i < sequences.size(); ++i) {
@@ -91,7 +92,7 @@ TEST(WholeScorerTest, MatchesTheDoubleScorerOnEveryInstructionSet) {
             << settings.useCisa;
       }
     }
-    const WholeScoreStats& stats = scorer.Stats();
+    const WholeNumberedScoreStats& stats = scorer.Stats();
     // The lanes decided nearly everything; the double scorer only the rare close calls.
     EXPECT_LT(stats.thresholdRescores + stats.roundingRescores, stats.sequences / 10)
         << SimdTargetName(target);
@@ -106,7 +107,7 @@ TEST(WholeScorerTest, MatchesTheDoubleScorerOnEveryInstructionSet) {
 TEST(WholeScorerTest, EdgesAndErrorsAsTheDoubleScorer) {
   const auto sequences = Sequences();
   const auto& protein = sequences[0];
-  WholeScorer scorer;
+  WholeNumberedScorer scorer;
   const ScoringSettings settings{10, 5, true};
   for (std::size_t length : {std::size_t{35}, std::size_t{36}}) {  // 3W + H and one more
     const std::vector<std::uint8_t> rows(protein.begin(), protein.begin() + long(length));
@@ -126,7 +127,7 @@ TEST(WholeScorerTest, EdgesAndErrorsAsTheDoubleScorer) {
             SequenceScorer(settings).Score(longRows, true));
   EXPECT_EQ(scorer.Stats().doubleOnly, before + 1);
 
-  EXPECT_EQ(WholeBarrelScore(test_files::Example100(), settings), 95);
+  EXPECT_EQ(WholeNumberedBarrelScore(test_files::Example100(), settings), 95);
   // Read as letters, anything outside the alphabet is refused as the double scorer refuses
   // it, wherever it stands: inside the letter tables' range or not, in the last vector or not.
   for (const char bad : {'*', 'a', 'B', 'J', '[', '`', '\x80', '\0'}) {
@@ -134,7 +135,7 @@ TEST(WholeScorerTest, EdgesAndErrorsAsTheDoubleScorer) {
       std::string sequence = test_files::Example100();
       sequence[at] = bad;
       try {
-        WholeBarrelScore(sequence, settings);
+        WholeNumberedBarrelScore(sequence, settings);
         ADD_FAILURE() << "accepted " << int{bad} << " at " << at;
       } catch (const std::out_of_range& error) {
         EXPECT_NE(std::string(error.what()).find("position " + std::to_string(at + 1)),
@@ -151,6 +152,7 @@ TEST(WholeScorerTest, EdgesAndErrorsAsTheDoubleScorer) {
 TEST(WholeScorerTest, ThresholdBoundIsInclusive) {
   const ScoringSettings settings{10, 0, false};
   for (SimdTarget target : AvailableSimdTargets()) {
+    const ScopedSimdTarget dispatched(target);
     for (std::uint8_t row : {std::uint8_t{5}, std::uint8_t{17}, std::uint8_t{19}}) {
       const std::vector<std::uint8_t> rows(100, row);
       const auto units = [](double value) { return std::llround(std::ldexp(std::log(value), 24)); };
@@ -159,11 +161,11 @@ TEST(WholeScorerTest, ThresholdBoundIsInclusive) {
           5 * units(PropensityTable[row][static_cast<int>(PropensityColumn::AblaSecond)]);
       const auto distance = static_cast<std::int32_t>(std::llabs(2 * strand - (6LL << 24)));
       const long double expected = SequenceScorer(settings).Score(rows, true);
-      WholeScorer atBound(target);
+      WholeNumberedScorer atBound;
       atBound.SetBoundsForTest(distance, 0);
       EXPECT_EQ(atBound.Score(Letters(rows), settings), expected);
       EXPECT_EQ(atBound.Stats().thresholdRescores, 1u) << SimdTargetName(target) << int{row};
-      WholeScorer below(target);
+      WholeNumberedScorer below;
       below.SetBoundsForTest(distance - 1, 0);
       EXPECT_EQ(below.Score(Letters(rows), settings), expected);
       EXPECT_EQ(below.Stats().thresholdRescores, 0u) << SimdTargetName(target) << int{row};
@@ -174,7 +176,7 @@ TEST(WholeScorerTest, ThresholdBoundIsInclusive) {
 // Every one-residue sequence with both column sets and many windows: hairpin values right at
 // 6.0 and scores right at a half are where a wrong decision would show.
 TEST(WholeScorerTest, OneResidueSequencesOnTheBoundaries) {
-  WholeScorer scorer;
+  WholeNumberedScorer scorer;
   for (bool cisa : {false, true}) {
     for (int w = 6; w <= 20; ++w) {
       const ScoringSettings settings{w, 0, cisa};
@@ -207,7 +209,8 @@ TEST(WholeScorerTest, ComputedBoundsCatchHairpinValuesAtSix) {
     ASSERT_EQ(c.rows.size(), 1000u);
     EXPECT_EQ(SequenceScorer(c.settings).Score(c.rows, true), c.score);
     for (SimdTarget target : AvailableSimdTargets()) {
-      WholeScorer scorer(target);
+      const ScopedSimdTarget dispatched(target);
+      WholeNumberedScorer scorer;
       EXPECT_EQ(scorer.Score(Letters(c.rows), c.settings), c.score)
           << SimdTargetName(target) << " cisa " << c.settings.useCisa;
       // The fixture still holds a value the integers cannot decide.
@@ -222,9 +225,9 @@ TEST(WholeScorerTest, RescoredSequencesMatchTheReference) {
   const auto sequences = Sequences();
   const ScoringSettings settings{10, 5, true};
   SequenceScorer reference(settings);
-  WholeScorer nearEverywhere;
+  WholeNumberedScorer nearEverywhere;
   nearEverywhere.SetBoundsForTest(1 << 30, 0);
-  WholeScorer neverRounded;
+  WholeNumberedScorer neverRounded;
   neverRounded.SetBoundsForTest(0, 1e6L);
   for (const auto& rows : sequences) {
     if (rows.size() < 35) continue;

@@ -1,7 +1,4 @@
-#include "core/mrs_test.hpp"
-
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
+#include "core/randomized_score.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +8,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "core/parallel_work.hpp"
 #include "core/rounding.hpp"
 #include "core/shuffle_kernel.hpp"
 
@@ -203,9 +201,7 @@ MrsResult RunMrsTest(std::string_view sequence, long double observed,
   const std::size_t residuesPerGroup = std::max<std::size_t>(rows.size(), 1) * lanes;
   const std::size_t grain = std::max<std::size_t>(1, kResiduesPerTask / residuesPerGroup);
   if (options.parallel && groups > grain && rows.size() * shuffles >= kParallelMrsResidues) {
-    tbb::parallel_for(
-        tbb::blocked_range<std::size_t>(0, groups, grain),
-        [&](const tbb::blocked_range<std::size_t>& r) { scoreGroups(r.begin(), r.end()); });
+    ParallelRanges(0, groups, grain, scoreGroups);
   } else {
     scoreGroups(0, groups);
   }

@@ -1,4 +1,4 @@
-#include "core/mrs_test.hpp"
+#include "core/randomized_score.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,16 @@
-// The BMP bytes the Save button and the command line write: header fields, an uncompressed
-// bottom-up pixel array, and a file that reads back pixel for pixel.
-#include "plots/bmp_encoding.hpp"
-
+// The BMP bytes the Save button and the command line write: header fields (96 dpi), an
+// uncompressed bottom-up pixel array, and a file that reads back pixel for pixel.
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "plots/plot_file.hpp"
 #include "plots/score_plots.hpp"
-#include "text/text_file.hpp"
 
 namespace draveth::plots {
 namespace {
@@ -22,6 +21,10 @@ std::uint32_t ReadLittleEndian(const QByteArray& bytes, int offset, int size) {
     value = (value << 8) | static_cast<std::uint8_t>(bytes.at(offset + i));
   }
   return value;
+}
+
+QByteArray EncodeBmp(const QImage& image) {
+  return EncodePlotFile(image, PlotFileType::kBmp);
 }
 
 QImage SampleComposite() {
@@ -56,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderField{"InfoHeaderSize", 14, 4, 40}, HeaderField{"Width", 18, 4, 560},
                       HeaderField{"HeightBottomUp", 22, 4, 350}, HeaderField{"Planes", 26, 2, 1},
                       HeaderField{"BitsPerPixel", 28, 2, 24}, HeaderField{"Uncompressed", 30, 4, 0},
-                      HeaderField{"ImageSize", 34, 4, 588000}, HeaderField{"NoPalette", 46, 4, 0}),
+                      HeaderField{"ImageSize", 34, 4, 588000},
+                      HeaderField{"HorizontalResolution96Dpi", 38, 4, 3780},
+                      HeaderField{"VerticalResolution96Dpi", 42, 4, 3780},
+                      HeaderField{"NoPalette", 46, 4, 0},
+                      HeaderField{"AllColoursImportant", 50, 4, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EncodeBmpTest, FileSizeMatchesTheBytes) {
@@ -90,17 +97,40 @@ TEST(EncodeBmpTest, NullImageGivesNoBytes) {
   EXPECT_TRUE(EncodeBmp(QImage()).isEmpty());
 }
 
-// The way the window's Save and the command line write the file.
+// The way the window's Save and the command line write the file: its header says 96 dpi, and
+// it reads back as the composite.
 TEST(EncodeBmpTest, WrittenFileReadsBackAsTheComposite) {
   const QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const std::string path = dir.filePath(QStringLiteral("plots.bmp")).toStdString();
   const QImage composite = SampleComposite();
-  const QByteArray bytes = EncodeBmp(composite);
-  WriteFileBytes(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  WritePlotFile(path, composite, PlotFileType::kBmp);
+  QFile written(QString::fromStdString(path));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QByteArray bytes = written.readAll();
+  EXPECT_EQ(bytes, EncodeBmp(composite));
+  EXPECT_EQ(ReadLittleEndian(bytes, 38, 4), 3780u);
+  EXPECT_EQ(ReadLittleEndian(bytes, 42, 4), 3780u);
   const QImage reread(QString::fromStdString(path), "BMP");
   ASSERT_FALSE(reread.isNull());
   EXPECT_EQ(reread.convertToFormat(QImage::Format_RGB32), composite);
+  EXPECT_EQ(qRound(reread.dotsPerMeterX() * 0.0254), 96);
+}
+
+// Any picture the plots may hand over is written as the same 24-bit, 96 dpi file: with alpha
+// or without, 32 or 24 bits per pixel in memory, whatever resolution it carries (a picture
+// takes the resolution of the screen it was made for).
+TEST(EncodeBmpTest, EveryInputFormatGivesTheSameFile) {
+  const QImage composite = SampleComposite();
+  const QByteArray expected = EncodeBmp(composite);
+  for (const QImage::Format format :
+       {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888}) {
+    EXPECT_EQ(EncodeBmp(composite.convertToFormat(format)), expected) << "format " << format;
+  }
+  QImage at144Dpi = composite;
+  at144Dpi.setDotsPerMeterX(5669);
+  at144Dpi.setDotsPerMeterY(5669);
+  EXPECT_EQ(EncodeBmp(at144Dpi), expected);
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+"""Speed of the Python package against the command line and the C++ calls.
+
+    PYTHONPATH=build/release/python /usr/bin/python3 bench/python_speed.py PROTEOME [DRAVETH]
+
+1. draveth.batch over PROTEOME (rows iterated) against `draveth batch -o /dev/null`-like
+   output to a temporary file: records per second of both and their ratio;
+2. draveth.score on a 300-residue sequence against the same scoring call timed in C++;
+3. analyze() of a few sequences in one thread against two Python threads sharing them.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+import draveth
+
+SEQUENCE = ("YVYVYVYVYVGGGGGMKKTLLAAGAVLALSSSFTVNAAENDKPQYLSDWWHQSVNVVGSY" * 5)[:300]
+
+
+def best_of(runs, work):
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        work()
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+
+def batch_speed(proteome, program):
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "rows.csv")
+        command = best_of(3, lambda: subprocess.run(
+            [program, "batch", "--quiet", "-o", out, proteome], check=True))
+        records = sum(1 for _ in draveth.batch(proteome))
+        python = best_of(3, lambda: sum(1 for _ in draveth.batch(proteome)))
+        to_csv = best_of(3, lambda: draveth.batch(proteome).to_csv(out))
+    print(f"batch: {records} records; command {records / command:,.0f}/s, "
+          f"Python rows {records / python:,.0f}/s ({command / python:.2f}x), "
+          f"Python to_csv {records / to_csv:,.0f}/s ({command / to_csv:.2f}x)")
+
+
+def score_speed():
+    calls = 200_000
+    python = best_of(3, lambda: [draveth.score(SEQUENCE) for _ in range(calls)]) / calls
+    native = min(draveth._engine._time_score_call(SEQUENCE, calls) for _ in range(3))
+    print(f"score (300 residues): Python {python * 1e6:.2f} us, C++ {native * 1e6:.2f} us, "
+          f"difference {(python - native) * 1e6:.2f} us")
+
+
+def analyze_speed():
+    # 1800 residues: a randomized test of under two million residue copies runs on the calling
+    # thread, so two Python threads can only gain by the GIL being released. At 4800 residues
+    # one analysis already spreads its shuffles over every core: two threads gain nothing more
+    # on a machine of two cores.
+    for repeat in (6, 16):
+        sequences = [SEQUENCE * repeat, SEQUENCE[::-1] * repeat]
+        one = best_of(3, lambda: [draveth.analyze(s, seed=1) for s in sequences])
+
+        def two_threads():
+            workers = [threading.Thread(target=draveth.analyze, args=(s,), kwargs={"seed": 1})
+                       for s in sequences]
+            for worker in workers:
+                worker.start()
+            for worker in workers:
+                worker.join()
+
+        two = best_of(3, two_threads)
+        print(f"analyze x2 ({len(sequences[0])} residues): one thread {one:.3f} s, "
+              f"two threads {two:.3f} s ({two / one:.2f} of it)")
+
+
+if __name__ == "__main__":
+    program = sys.argv[2] if len(sys.argv) > 2 else "draveth"
+    batch_speed(sys.argv[1], program)
+    score_speed()
+    analyze_speed()

@@ -1,0 +1,86 @@
+// Speed of the web page's batch scorer in headless chromium against the native command, for
+// bench/web_speed.sh. Prints one line per run: the best wall time of RUNS runs.
+//   node speed.mjs SITE_DIR DRAVETH INPUT RUNS
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { serveSite } from '../serve.mjs';
+
+const [siteDir, draveth, input] = process.argv.slice(2, 5).map((p) => path.resolve(p));
+const runs = Number(process.argv[5] || 3);
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'draveth-web-speed-'));
+
+function native(args) {
+  let best = Infinity;
+  for (let i = 0; i < runs; ++i) {
+    const start = process.hrtime.bigint();
+    const run = spawnSync(draveth, ['batch', '-q', '-o', path.join(work, 'out.csv'), ...args, input]);
+    if (run.status !== 0) throw new Error(run.stderr.toString());
+    best = Math.min(best, Number(process.hrtime.bigint() - start) / 1e9);
+  }
+  return best;
+}
+
+const { server, port } = await serveSite(siteDir);
+const browser = await puppeteer.launch({
+  executablePath: '/usr/bin/chromium', headless: true, userDataDir: path.join(work, 'profile'),
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+         '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+});
+// The page's best time for each number of workers; the counts take turns, so that a change
+// in the machine's load meets them alike.
+async function page(settings, workerCounts) {
+  const tab = await browser.newPage();
+  await tab.goto(`http://127.0.0.1:${port}/`);
+  await tab.waitForSelector('body[data-ready="true"]');
+  await tab.click('#tabBatch');
+  await (await tab.$('#batchFile')).uploadFile(input);
+  if (settings.mrs) {
+    await tab.click('#batchMrs');
+    await tab.$eval('#batchSeed', (el) => { el.value = '1'; });
+  }
+  const best = workerCounts.map(() => Infinity);
+  for (let i = 0; i < runs; ++i) {
+    for (const [k, workers] of workerCounts.entries()) {
+      await tab.$eval('#batchWorkers', (el, v) => { el.value = v; }, String(workers));
+      await tab.click('#btnScore');
+      await tab.waitForFunction(() => document.body.dataset.batchDone !== undefined ||
+                                      document.getElementById('batchError').textContent !== '',
+                                { timeout: 600000, polling: 50 });
+      const status = await tab.$eval('#batchStatus', (el) => el.textContent);
+      const seconds = Number(/in ([\d.]+) s/.exec(status)?.[1]);
+      if (!(seconds > 0)) throw new Error(status);
+      best[k] = Math.min(best[k], seconds);
+    }
+  }
+  await tab.close();
+  return best;
+}
+
+try {
+  console.log(`load average before: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')} ` +
+              `(${os.cpus().length} cores)`);
+  const plain = await page({}, [1, 2]);
+  const mrs = await page({ mrs: true }, [1, 2]);
+  const rows = [
+    ['native --threads 1', native(['--threads', '1'])],
+    ['page, 1 worker', plain[0]],
+    ['page, 2 workers', plain[1]],
+    ['native --mrs --seed 1 --threads 1', native(['--mrs', '--seed', '1', '--threads', '1'])],
+    ['page --mrs --seed 1, 1 worker', mrs[0]],
+    ['page --mrs --seed 1, 2 workers', mrs[1]],
+  ];
+  for (const [name, seconds] of rows) console.log(`${name.padEnd(36)} ${seconds.toFixed(3)} s`);
+  const t = Object.fromEntries(rows);
+  console.log(`page/native, no MRS, one thread: ${(t['page, 1 worker'] / t['native --threads 1']).toFixed(2)}x`);
+  console.log(`page/native, MRS, one thread:    ${(t['page --mrs --seed 1, 1 worker'] / t['native --mrs --seed 1 --threads 1']).toFixed(2)}x`);
+  console.log(`1 worker / 2 workers, no MRS:    ${(t['page, 1 worker'] / t['page, 2 workers']).toFixed(2)}x`);
+  console.log(`1 worker / 2 workers, MRS:       ${(t['page --mrs --seed 1, 1 worker'] / t['page --mrs --seed 1, 2 workers']).toFixed(2)}x`);
+  console.log(`load average after: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')}`);
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+}
