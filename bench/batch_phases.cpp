@@ -21,7 +21,7 @@
 #include "batch/result_rows.hpp"
 #include "text/block_reader.hpp"
 #include "text/line_decoder.hpp"
-#include "text/results_file.hpp"
+#include "text/output_file.hpp"
 
 namespace {
 
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     if (::mkdtemp(folder.data()) == nullptr) return 1;
     start = Clock::now();
     {
-      draveth::ResultsFile results(folder + "/results.csv");
+      draveth::OutputFile results(folder + "/results.csv");
       results.WriteLine(draveth::kResultsHeader);
       for (const std::string& row : rows) results.WriteLine(row);
       results.Commit();

@@ -12,7 +12,7 @@
 #include "batch/record_split.hpp"
 #include "batch/result_rows.hpp"
 #include "batch/scoring_pipeline.hpp"
-#include "text/results_file.hpp"
+#include "text/output_file.hpp"
 
 namespace draveth {
 
@@ -86,7 +86,7 @@ void TGenomeThread::Execute() {
   FStartClock = std::chrono::steady_clock::now();
   FLastShownDone = FStartClock;
   if (FSettings.resultsFile.empty()) return;
-  std::unique_ptr<ResultsFile> results;
+  std::unique_ptr<OutputFile> results;
   auto keepRowsSent = [&] {
     if (results && results->IsStream() && results->LinesSent() > 0) {
       FRowsSent = results->LinesSent() - 1;  // less the header line
@@ -99,7 +99,7 @@ void TGenomeThread::Execute() {
       return;
     }
     // A cancel also ends a wait for a reader of a pipe, or for room in it.
-    results = std::make_unique<ResultsFile>(FSettings.resultsFile, [this] { return Terminated(); });
+    results = std::make_unique<OutputFile>(FSettings.resultsFile, [this] { return Terminated(); });
     ReportStart(*reader);
     results->WriteLine(FSettings.scoring.performMrs ? kResultsHeaderMrs : kResultsHeader);
     ScoreAllRecords(*reader, *results);
@@ -149,7 +149,7 @@ std::unique_ptr<RecordReader> TGenomeThread::OpenInput() {
   return reader;
 }
 
-void TGenomeThread::ScoreAllRecords(RecordReader& reader, ResultsFile& results) {
+void TGenomeThread::ScoreAllRecords(RecordReader& reader, OutputFile& results) {
   PipelineOptions options;
   options.threads = FSettings.threads;
   options.firstNumber = FSettings.part ? FSettings.part->headerLinesBefore : 0;

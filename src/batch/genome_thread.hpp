@@ -4,7 +4,7 @@
 //
 // Streaming. The input is read in blocks and cut into records as the blocks arrive
 // (RecordReader); records are scored in parallel and their rows go, in record order, into the
-// results file as they are produced (ResultsFile). What is in flight between reading and
+// results file as they are produced (OutputFile). What is in flight between reading and
 // writing is bounded in bytes of record text, so memory does not grow with the input, and
 // one huge record is never held more than once.
 //
@@ -188,7 +188,7 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   void ReportFailure(const std::string& message);
   void ReportCancel();
   std::unique_ptr<class RecordReader> OpenInput();
-  void ScoreAllRecords(RecordReader& reader, class ResultsFile& results);
+  void ScoreAllRecords(RecordReader& reader, class OutputFile& results);
   void OnRowsDone(const struct RowBatch& rows, const RecordReader& reader);
   // `atStart`: before the first record, shown as nothing read yet.
   void ReportProgress(const RecordReader& reader, bool atStart = false);

@@ -11,7 +11,7 @@
 #include "batch/record_starts.hpp"
 #include "text/file_error.hpp"
 #include "text/input_source.hpp"
-#include "text/results_file.hpp"
+#include "text/output_file.hpp"
 
 namespace draveth {
 
@@ -110,12 +110,12 @@ InputIndex BuildInputIndex(const std::string& input, std::uint64_t interval,
     text << entry.offset << ' ' << entry.headerLines << '\n';
   }
   // Both files or neither: each is complete and closed before either is put in place.
-  std::optional<ResultsFile> blocks;
+  std::optional<OutputFile> blocks;
   if (bgzf) {
     blocks.emplace(input + ".gzi", cancelled);
     blocks->Write(source.BgzfIndexBytes());
   }
-  ResultsFile out(IndexPathFor(input), cancelled);
+  OutputFile out(IndexPathFor(input), cancelled);
   out.Write(text.str());
   if (blocks) blocks->Finish();
   out.Finish();

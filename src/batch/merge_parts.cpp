@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "batch/result_rows.hpp"
-#include "text/results_file.hpp"
+#include "text/output_file.hpp"
 
 namespace draveth {
 
@@ -89,7 +89,7 @@ std::string WhyNotNext(const std::vector<std::string>& parts, std::size_t at, st
 std::int64_t MergeParts(const std::vector<std::string>& parts, const std::string& output,
                         std::optional<std::int64_t> expectedRecords,
                         const std::function<bool()>& cancelled) {
-  std::optional<ResultsFile> out;
+  std::optional<OutputFile> out;
   std::string header;
   std::int64_t last = 0;  // the last record number written
   std::string lastPart;   // the part that held it

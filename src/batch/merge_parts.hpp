@@ -14,7 +14,7 @@
 namespace draveth {
 
 // Writes the header line once and every part's rows, in the order given, to `output`
-// (through ResultsFile: an existing file is replaced only when the merge is complete).
+// (through OutputFile: an existing file is replaced only when the merge is complete).
 // Checks: every part starts with the same results header line; every row starts with its
 // record number; the numbers run from 1 on, one after another across the parts (an empty
 // part, header line only, is fine anywhere); each part ends with a complete line. With

@@ -153,8 +153,8 @@ PartPlan PlanPart(const std::string& input, PartNumber part, int threads) {
           plan.bytesScanned = scanner.Offset() - from.offset;
           if (!index) break;
           if (!next || scanner.Start() < next->offset) {
-            // Past the last entry, on to the end of the text, whose header lines the index
-            // has counted.
+            // On to the next entry; past the last one, to the end of the text, whose header
+            // lines the index has counted.
             scanner.LookFor(next ? next->offset : std::numeric_limits<std::uint64_t>::max());
             continue;
           }

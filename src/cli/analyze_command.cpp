@@ -23,7 +23,7 @@
 #include "single/plot_file_type.hpp"
 #include "single/sequence_analysis.hpp"
 #include "single/sequence_input.hpp"
-#include "text/results_file.hpp"
+#include "text/output_file.hpp"
 #include "text/text_file.hpp"
 #include "text/text_ops.hpp"
 
@@ -90,7 +90,7 @@ bool CancelRequested() {
 }
 
 int Cancelled() {
-  PrintError(kName, "cancelled, nothing written");
+  PrintError(kName, kCancelledNothingWritten);
   return CancelOnSignal::ExitCode();
 }
 
@@ -104,21 +104,21 @@ struct PlotNotDrawn {};
 // cannot be taken back, while putting a complete file in place rarely fails.
 void WriteOutputs(const AnalyzeCommandOptions& options, const SequenceInput& input,
                   const SequenceAnalysis& analysis, const AnalysisSettings& settings) {
-  std::vector<std::unique_ptr<ResultsFile>> files;
-  auto open = [&files](const std::string& path) -> ResultsFile& {
-    files.push_back(std::make_unique<ResultsFile>(path, CancelRequested));
+  std::vector<std::unique_ptr<OutputFile>> files;
+  auto open = [&files](const std::string& path) -> OutputFile& {
+    files.push_back(std::make_unique<OutputFile>(path, CancelRequested));
     return *files.back();
   };
   if (!options.strandListPath.empty()) {
-    ResultsFile& file = open(options.strandListPath);
+    OutputFile& file = open(options.strandListPath);
     for (const std::string& line : analysis.strandList) file.WriteLine(line);
   }
   if (!options.hairpinListPath.empty()) {
-    ResultsFile& file = open(options.hairpinListPath);
+    OutputFile& file = open(options.hairpinListPath);
     for (const std::string& line : analysis.hairpinList) file.WriteLine(line);
   }
   if (!options.plotPath.empty()) {
-    ResultsFile& file = open(options.plotPath);
+    OutputFile& file = open(options.plotPath);
     // The window's composite of both score plots, drawn by the companion program.
     const std::optional<std::string> picture =
         DrawPlotInCompanion(input.sequence, settings, *plots::PlotFileTypeOf(options.plotPath));
@@ -126,11 +126,11 @@ void WriteOutputs(const AnalyzeCommandOptions& options, const SequenceInput& inp
     file.Write(*picture);
   }
   std::stable_partition(files.begin(), files.end(),
-                        [](const std::unique_ptr<ResultsFile>& file) { return file->IsStream(); });
+                        [](const std::unique_ptr<OutputFile>& file) { return file->IsStream(); });
   if (CancelRequested()) throw OperationCancelled();
-  for (const std::unique_ptr<ResultsFile>& file : files) file->Finish();
+  for (const std::unique_ptr<OutputFile>& file : files) file->Finish();
   if (CancelRequested()) throw OperationCancelled();
-  for (const std::unique_ptr<ResultsFile>& file : files) file->Commit();
+  for (const std::unique_ptr<OutputFile>& file : files) file->Commit();
 }
 
 int RunAnalyze(const AnalyzeCommandOptions& options) {

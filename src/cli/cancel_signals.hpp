@@ -20,6 +20,9 @@ class CancelSignals {
   struct sigaction previousTerm_ {};
 };
 
+// What a cancelled subcommand says when it has written nothing.
+inline constexpr char kCancelledNothingWritten[] = "cancelled, nothing written";
+
 // The common use: while it lives, the first Ctrl+C or SIGTERM records a cancel request that
 // the work asks for between its steps and in its waits; a second one ends the program at once.
 class CancelOnSignal {

@@ -16,7 +16,7 @@ int RunReportingErrors(std::string_view subcommand, const std::function<int()>& 
     PrintError(subcommand, error.what());
     return kExitUsage;
   } catch (const OperationCancelled&) {
-    PrintError(subcommand, "cancelled, nothing written");
+    PrintError(subcommand, kCancelledNothingWritten);
     return CancelOnSignal::ExitCode();
   } catch (const std::bad_alloc&) {
     PrintError(subcommand, "out of memory");

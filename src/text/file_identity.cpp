@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "text/results_file.hpp"
+#include "text/output_file.hpp"
 
 namespace draveth {
 

@@ -18,7 +18,7 @@
 #include "text/compressed_formats.hpp"
 #include "text/file_error.hpp"
 #include "text/gzip_inflate.hpp"
-#include "text/results_file.hpp"
+#include "text/output_file.hpp"
 
 namespace draveth {
 

@@ -2,7 +2,7 @@
 
 #include "text/block_reader.hpp"
 #include "text/line_decoder.hpp"
-#include "text/results_file.hpp"
+#include "text/output_file.hpp"
 
 namespace draveth {
 
@@ -30,13 +30,13 @@ std::vector<std::string> ReadTextLines(const std::string& path, ReadCancelled ca
 }
 
 void WriteFileBytes(const std::string& path, std::string_view bytes) {
-  ResultsFile file(path);
+  OutputFile file(path);
   file.Write(bytes);
   file.Commit();
 }
 
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
-  ResultsFile file(path);
+  OutputFile file(path);
   for (const std::string& line : lines) file.WriteLine(line);
   file.Commit();
 }

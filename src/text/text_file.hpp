@@ -1,6 +1,6 @@
 // Reading and writing whole text files of Draveth (input sequences, score lists, pictures).
 // Standard library only, no Qt. The same streaming reader and results-file writer that the
-// batch job uses (text/block_reader.hpp, text/line_decoder.hpp, text/results_file.hpp) do
+// batch job uses (text/block_reader.hpp, text/line_decoder.hpp, text/output_file.hpp) do
 // the work, so every file follows one set of rules:
 //
 // Reading: gzip and BGZF files are decompressed; a byte-order mark selects UTF-8, UTF-16 LE
@@ -9,7 +9,7 @@
 // UTF-8 without their breaks. A file holding NUL bytes (outside UTF-16) is refused.
 //
 // Writing: UTF-8 without a byte-order mark, every line ended by CR LF (the last one too),
-// through ResultsFile: a failed write never destroys an earlier file, and links, owner,
+// through OutputFile: a failed write never destroys an earlier file, and links, owner,
 // group and mode of a replaced file are kept.
 #pragma once
 

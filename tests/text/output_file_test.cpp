@@ -1,7 +1,7 @@
 // The results file: nothing changes before the point of no return, and the replace keeps what
 // users expect of a file they own. Cases about permissions run in a child process as the user
 // "nobody", since the tests run as root.
-#include "text/results_file.hpp"
+#include "text/output_file.hpp"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -31,9 +31,9 @@ void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// Writes `lines` to `path` through a ResultsFile and commits.
+// Writes `lines` to `path` through a OutputFile and commits.
 void WriteResults(const std::string& path, const std::vector<std::string>& lines) {
-  ResultsFile file(path);
+  OutputFile file(path);
   for (const std::string& line : lines) file.WriteLine(line);
   file.Commit();
 }
@@ -78,7 +78,7 @@ int RefusedWith(const std::string& path, const std::string& reason) {
   return 1;
 }
 
-class ResultsFileTest : public ::testing::Test {
+class OutputFileTest : public ::testing::Test {
  protected:
   void SetUp() override { ::chmod(dir_.c_str(), 0777); }
 
@@ -105,7 +105,7 @@ class ResultsFileTest : public ::testing::Test {
   gid_t gid_ = 0;
 };
 
-TEST_F(ResultsFileTest, NewAndReplacedFilesGetTheLinesWithCrLf) {
+TEST_F(OutputFileTest, NewAndReplacedFilesGetTheLinesWithCrLf) {
   const fs::path out = dir_ / "results.csv";
   WriteResults(out, {"a", "", "\xC3\xA9"});
   EXPECT_EQ(ReadBytes(out), "a\r\n\r\n\xC3\xA9\r\n");
@@ -117,20 +117,25 @@ TEST_F(ResultsFileTest, NewAndReplacedFilesGetTheLinesWithCrLf) {
   EXPECT_EQ(Entries(dir_), std::vector<std::string>{"results.csv"});
 }
 
-// Before the point of no return (Commit), dropping the file changes nothing.
-TEST_F(ResultsFileTest, WithoutCommitTheTargetIsUntouchedAndNothingIsLeft) {
+// Before the point of no return (Commit), dropping the file changes nothing, also once it is
+// finished (complete and closed, as outputs that go together are before any is committed).
+TEST_F(OutputFileTest, WithoutCommitTheTargetIsUntouchedAndNothingIsLeft) {
   const fs::path out = dir_ / "results.csv";
-  WriteText(out, "earlier results");
-  {
-    ResultsFile file(out);
-    for (int i = 0; i < 100000; ++i) file.WriteLine("row row row row");  // past one flush
+  for (const bool finished : {false, true}) {
+    SCOPED_TRACE(finished ? "finished" : "written");
+    WriteText(out, "earlier results");
+    {
+      OutputFile file(out);
+      for (int i = 0; i < 100000; ++i) file.WriteLine("row row row row");  // past one flush
+      if (finished) file.Finish();
+    }
+    EXPECT_EQ(ReadBytes(out), "earlier results");
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"results.csv"});
   }
-  EXPECT_EQ(ReadBytes(out), "earlier results");
-  EXPECT_EQ(Entries(dir_), std::vector<std::string>{"results.csv"});
 }
 
 // Fault 2: a rename needs only the folder, so it would replace a file the user may not write.
-TEST_F(ResultsFileTest, FileTheUserMayNotWriteIsRefusedAndUnchanged) {
+TEST_F(OutputFileTest, FileTheUserMayNotWriteIsRefusedAndUnchanged) {
   if (!FindNobody()) GTEST_SKIP() << "needs root to act as the user nobody";
   const fs::path readOnly = dir_ / "mine-read-only.csv";
   const fs::path others = dir_ / "someone-elses.csv";
@@ -149,7 +154,7 @@ TEST_F(ResultsFileTest, FileTheUserMayNotWriteIsRefusedAndUnchanged) {
 }
 
 // Fault 3: links, owner, group and mode survive the replace.
-TEST_F(ResultsFileTest, SymbolicLinkKeepsPointingAtItsNowReplacedTarget) {
+TEST_F(OutputFileTest, SymbolicLinkKeepsPointingAtItsNowReplacedTarget) {
   fs::create_directory(dir_ / "real");
   WriteText(dir_ / "real" / "target.csv", "old");
   fs::create_symlink("real/target.csv", dir_ / "link.csv");
@@ -164,7 +169,7 @@ TEST_F(ResultsFileTest, SymbolicLinkKeepsPointingAtItsNowReplacedTarget) {
   EXPECT_EQ(ReadBytes(dir_ / "made.csv"), "made\r\n");
 }
 
-TEST_F(ResultsFileTest, HardLinksStayOneFile) {
+TEST_F(OutputFileTest, HardLinksStayOneFile) {
   WriteText(dir_ / "a.csv", "old old old old");
   fs::create_hard_link(dir_ / "a.csv", dir_ / "b.csv");
   const ino_t inode = StatOf(dir_ / "a.csv").st_ino;
@@ -175,7 +180,7 @@ TEST_F(ResultsFileTest, HardLinksStayOneFile) {
   EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"a.csv", "b.csv"}));
 }
 
-TEST_F(ResultsFileTest, OwnerGroupAndModeOfAnotherUsersFileAreKept) {
+TEST_F(OutputFileTest, OwnerGroupAndModeOfAnotherUsersFileAreKept) {
   if (!FindNobody()) GTEST_SKIP() << "needs root to give a file to the user nobody";
   const fs::path out = dir_ / "theirs.csv";
   WriteText(out, "old");
@@ -190,7 +195,7 @@ TEST_F(ResultsFileTest, OwnerGroupAndModeOfAnotherUsersFileAreKept) {
 }
 
 // Fault 4: a writable file in a folder the user may not write into, and a long name.
-TEST_F(ResultsFileTest, WritableFileInReadOnlyFolderIsWrittenInPlace) {
+TEST_F(OutputFileTest, WritableFileInReadOnlyFolderIsWrittenInPlace) {
   if (!FindNobody()) GTEST_SKIP() << "needs root to act as the user nobody";
   const fs::path folder = dir_ / "read-only-folder";
   fs::create_directory(folder);
@@ -209,7 +214,7 @@ TEST_F(ResultsFileTest, WritableFileInReadOnlyFolderIsWrittenInPlace) {
   EXPECT_EQ(AsNobody([&] { return RefusedWith(folder / "new.csv", "Permission denied"); }), 0);
 }
 
-TEST_F(ResultsFileTest, LongFileNamesWork) {
+TEST_F(OutputFileTest, LongFileNamesWork) {
   const fs::path out = dir_ / (std::string(246, 'r') + ".csv");  // 250 characters
   WriteResults(out, {"first"});
   WriteResults(out, {"second"});
@@ -218,11 +223,11 @@ TEST_F(ResultsFileTest, LongFileNamesWork) {
 }
 
 // Fault 5: while rows go in, the temporary file is private; the final mode comes at the end.
-TEST_F(ResultsFileTest, TemporaryFileIsPrivateAndTheTargetsModeIsSetAtTheEnd) {
+TEST_F(OutputFileTest, TemporaryFileIsPrivateAndTheTargetsModeIsSetAtTheEnd) {
   const fs::path out = dir_ / "results.csv";
   WriteText(out, "old");
   ::chmod(out.c_str(), 0644);
-  ResultsFile file(out);
+  OutputFile file(out);
   file.WriteLine("row");
   std::vector<std::string> names = Entries(dir_);
   ASSERT_EQ(names.size(), 2u);
@@ -236,13 +241,13 @@ TEST_F(ResultsFileTest, TemporaryFileIsPrivateAndTheTargetsModeIsSetAtTheEnd) {
 }
 
 // Fault 6: what is not a regular file is written in place as a stream, as the lines come.
-TEST_F(ResultsFileTest, PipeIsWrittenAsAStream) {
+TEST_F(OutputFileTest, PipeIsWrittenAsAStream) {
   const fs::path pipe = dir_ / "pipe";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   std::string received;
   std::thread reader([&] { received = ReadBytes(pipe); });
   {
-    ResultsFile file(pipe);
+    OutputFile file(pipe);
     EXPECT_TRUE(file.IsStream());
     file.WriteLine("header");
     file.WriteLine("row 1");
@@ -259,7 +264,7 @@ TEST_F(ResultsFileTest, PipeIsWrittenAsAStream) {
 
 // A name of standard output (here a link to /proc/self/fd/1, like /dev/stdout) writes to
 // standard output, also when that is a regular file, which is then neither replaced nor cut.
-TEST_F(ResultsFileTest, NameOfStandardOutputWritesThere) {
+TEST_F(OutputFileTest, NameOfStandardOutputWritesThere) {
   const fs::path captured = dir_ / "captured.txt";
   const fs::path link = dir_ / "stdout-link";
   fs::create_symlink("/proc/self/fd/1", link);
@@ -268,7 +273,7 @@ TEST_F(ResultsFileTest, NameOfStandardOutputWritesThere) {
   EXPECT_EQ(InChild([&] {
               const int fd = ::open(captured.c_str(), O_WRONLY | O_APPEND);
               if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) return 3;
-              ResultsFile file(link);
+              OutputFile file(link);
               if (!file.IsStream()) return 4;
               file.WriteLine("rows");
               file.Commit();
@@ -282,11 +287,11 @@ TEST_F(ResultsFileTest, NameOfStandardOutputWritesThere) {
 
 // Fault 7: a run killed while it writes leaves a file whose name says it is incomplete, and
 // the next run into the same folder is not troubled by it.
-TEST_F(ResultsFileTest, KilledRunLeavesAnIncompleteFileThatTheNextRunIgnores) {
+TEST_F(OutputFileTest, KilledRunLeavesAnIncompleteFileThatTheNextRunIgnores) {
   const fs::path out = dir_ / "results.csv";
   WriteText(out, "earlier results");
   EXPECT_EQ(InChild([&] {
-              ResultsFile file(out);
+              OutputFile file(out);
               file.WriteLine("row");
               ::raise(SIGKILL);
               return 0;
@@ -302,7 +307,7 @@ TEST_F(ResultsFileTest, KilledRunLeavesAnIncompleteFileThatTheNextRunIgnores) {
   EXPECT_EQ(Entries(dir_), names);
 }
 
-TEST_F(ResultsFileTest, FolderAndMissingFolderAreRefused) {
+TEST_F(OutputFileTest, FolderAndMissingFolderAreRefused) {
   EXPECT_EQ(RefusedWith(dir_.string(), "Is a directory"), 0);
   EXPECT_EQ(RefusedWith((dir_ / "no" / "such.csv").string(), "No such file or directory"), 0);
   EXPECT_TRUE(Entries(dir_).empty());

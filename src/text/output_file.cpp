@@ -1,4 +1,4 @@
-#include "text/results_file.hpp"
+#include "text/output_file.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -76,7 +76,7 @@ std::string FollowLinks(const std::string& path) {
   return current.string();
 }
 
-ResultsFile::ResultsFile(const std::string& path, Cancelled cancelled)
+OutputFile::OutputFile(const std::string& path, Cancelled cancelled)
     : cancelled_(std::move(cancelled)), path_(path) {
   if (path == "-") {
     path_ = "standard output";
@@ -107,19 +107,19 @@ ResultsFile::ResultsFile(const std::string& path, Cancelled cancelled)
   }
 }
 
-ResultsFile::~ResultsFile() {
+OutputFile::~OutputFile() {
   if (ownsFd_ && fd_ >= 0) ::close(fd_);
   if (targetFd_ >= 0) ::close(targetFd_);
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-void ResultsFile::OpenStream(int fd, bool ownsFd) {
+void OutputFile::OpenStream(int fd, bool ownsFd) {
   stream_ = true;
   fd_ = fd;
   ownsFd_ = ownsFd;
 }
 
-int ResultsFile::OpenNamedStream(const std::string& path) {
+int OutputFile::OpenNamedStream(const std::string& path) {
   if (!cancelled_) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) throw TextFileError(path_, SystemReason(errno), true);
@@ -139,7 +139,7 @@ int ResultsFile::OpenNamedStream(const std::string& path) {
   }
 }
 
-void ResultsFile::WaitUntilWritable(int fd) {
+void OutputFile::WaitUntilWritable(int fd) {
   for (;;) {
     if (cancelled_()) throw OperationCancelled();
     pollfd wanted{fd, POLLOUT, 0};
@@ -148,7 +148,7 @@ void ResultsFile::WaitUntilWritable(int fd) {
   }
 }
 
-void ResultsFile::OpenReplacing(const std::string& target) {
+void OutputFile::OpenReplacing(const std::string& target) {
   target_ = target;
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) {
@@ -183,7 +183,7 @@ void ResultsFile::OpenReplacing(const std::string& target) {
   inPlace_ = true;
 }
 
-int ResultsFile::CreateTemporary(const std::filesystem::path& folder, const std::string& base) {
+int OutputFile::CreateTemporary(const std::filesystem::path& folder, const std::string& base) {
   int error = 0;
   std::tie(fd_, temporary_) = CreatePrivateFile(folder, base, error);
   if (fd_ < 0) return error;
@@ -191,30 +191,30 @@ int ResultsFile::CreateTemporary(const std::filesystem::path& folder, const std:
   return 0;
 }
 
-void ResultsFile::WriteLine(std::string_view line) {
+void OutputFile::WriteLine(std::string_view line) {
   buffer_.append(line);
   buffer_.append("\r\n");
   ++linesBuffered_;
   if (buffer_.size() >= (stream_ ? kStreamFlushBytes : kFileFlushBytes)) Flush();
 }
 
-void ResultsFile::Write(std::string_view bytes) {
+void OutputFile::Write(std::string_view bytes) {
   buffer_.append(bytes);
   if (buffer_.size() >= (stream_ ? kStreamFlushBytes : kFileFlushBytes)) Flush();
 }
 
-void ResultsFile::FlushStream() {
+void OutputFile::FlushStream() {
   if (stream_) Flush();
 }
 
-void ResultsFile::Flush() {
+void OutputFile::Flush() {
   WriteAll(fd_, buffer_);
   buffer_.clear();
   if (stream_) linesSent_ += linesBuffered_;
   linesBuffered_ = 0;
 }
 
-void ResultsFile::WriteAll(int fd, std::string_view bytes) {
+void OutputFile::WriteAll(int fd, std::string_view bytes) {
   // A stream with a cancel is written in pieces that fit into a pipe that has room, each once
   // the stream takes data, so that no write waits for a reader that has stopped reading.
   const bool watched = stream_ && cancelled_;
@@ -231,11 +231,11 @@ void ResultsFile::WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-void ResultsFile::Fail(int error) {
+void OutputFile::Fail(int error) {
   throw TextFileError(path_, SystemReason(error), true);
 }
 
-void ResultsFile::Finish() {
+void OutputFile::Finish() {
   if (finished_) return;
   Flush();
   if (stream_) {
@@ -250,7 +250,7 @@ void ResultsFile::Finish() {
   finished_ = true;
 }
 
-void ResultsFile::Commit() {
+void OutputFile::Commit() {
   Finish();
   if (!stream_) {
     if (inPlace_) {
@@ -262,7 +262,7 @@ void ResultsFile::Commit() {
   committed_ = true;
 }
 
-void ResultsFile::PrepareRename() {
+void OutputFile::PrepareRename() {
   mode_t mode = 0;
   if (exists_) {
     if ((uid_ != ::geteuid() || gid_ != ::getegid()) && ::fchown(fd_, uid_, gid_) != 0) {
@@ -281,12 +281,12 @@ void ResultsFile::PrepareRename() {
   if (::close(fd) != 0) Fail(errno);
 }
 
-void ResultsFile::RenameIntoPlace() {
+void OutputFile::RenameIntoPlace() {
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) Fail(errno);
   temporary_.clear();
 }
 
-void ResultsFile::WriteInPlace() {
+void OutputFile::WriteInPlace() {
   const off_t size = ::lseek(fd_, 0, SEEK_END);
   if (size < 0) Fail(errno);
   // Reserve the room first, so that a full disk fails before the old contents change.

@@ -1,5 +1,5 @@
-// A results file written as its lines are produced and put in place only once it is
-// complete. Standard library only, no Qt.
+// An output file (results, merged parts, indexes, score lists, pictures) written as its lines
+// are produced and put in place only once it is complete. Standard library only, no Qt.
 //
 // A regular file (or a name that does not exist yet) is written into a private temporary
 // file (mode 0600) beside it, named ".<name>.draveth-incomplete-XXXXXX" so that a run that
@@ -35,7 +35,7 @@
 
 namespace draveth {
 
-class ResultsFile {
+class OutputFile {
  public:
   // Asked now and then while writing waits (see below): true gives up. Any thread.
   using Cancelled = std::function<bool()>;
@@ -45,11 +45,11 @@ class ResultsFile {
   // With `cancelled`, waits of a stream target are taken in short steps that ask it: the open
   // of a pipe that has no reader yet, and a write into a full pipe. When it returns true,
   // OperationCancelled is thrown (from the constructor, WriteLine, Write, FlushStream).
-  explicit ResultsFile(const std::string& path, Cancelled cancelled = {});
+  explicit OutputFile(const std::string& path, Cancelled cancelled = {});
   // Without Commit(): the temporary file is removed and the target is untouched.
-  ~ResultsFile();
-  ResultsFile(const ResultsFile&) = delete;
-  ResultsFile& operator=(const ResultsFile&) = delete;
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
 
   // `line` followed by CR LF. Throws TextFileError.
   void WriteLine(std::string_view line);
