@@ -170,15 +170,20 @@ TEST_F(BlockReaderTest, PlainTextStartsUpToItsEndAndNotBeyond) {
   }
 }
 
+// A writer thread's write to a reader that has gone then fails instead of ending the program.
+void BlockPipeSignalInThisThread() {
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+}
+
 // Reads `bytes` written into a FIFO by another thread: the text, or the refusal's message.
 // `cancellable` reads through the relay that lets a cancel end the wait.
 std::string ReadThroughFifo(const fs::path& fifo, const std::string& bytes, bool cancellable) {
   std::thread writer([&] {
     // A reader that stops at damaged data closes its end early: the write then just fails.
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    BlockPipeSignalInThisThread();
     const int fd = ::open(fifo.c_str(), O_WRONLY);
     if (fd < 0) return;
     for (std::size_t sent = 0; sent < bytes.size();) {
@@ -254,10 +259,7 @@ TEST_F(BlockReaderTest, CancelInsideAGzipStreamEndsItQuietly) {
   std::atomic<bool> cancelled{false};
   std::atomic<bool> done{false};
   std::thread writer([&] {
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    BlockPipeSignalInThisThread();
     const int fd = ::open(fifo.c_str(), O_WRONLY);
     if (fd < 0) return;
     // Half the data, then the writer stays until the reader is done.
