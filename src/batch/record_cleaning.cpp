@@ -3,6 +3,7 @@
 #include <array>
 
 #include "batch/header_fields.hpp"
+#include "core/residue_filter.hpp"
 #include "core/residues.hpp"
 #include "text/accession_titles.hpp"
 #include "text/text_ops.hpp"
@@ -11,13 +12,11 @@ namespace draveth {
 
 namespace {
 
-// Every byte's fate in one table: the residue it becomes, or 0 when it is dropped. With
-// `upperFirst`, a..z are upper-cased before.
-std::array<char, 256> KeptResidues(bool upperFirst) {
+// Every byte's fate in one table: the residue it becomes, or 0 when it is dropped.
+std::array<char, 256> KeptResidues() {
   std::array<char, 256> table{};
   for (int c = 0; c < 256; ++c) {
-    const int upper = upperFirst && c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
-    const char residue = SubstituteAmbiguousResidue(static_cast<char>(upper));
+    const char residue = SubstituteAmbiguousResidue(static_cast<char>(c));
     table[static_cast<std::size_t>(c)] = ResidueIndex(residue) != 0 ? residue : '\0';
   }
   return table;
@@ -33,6 +32,11 @@ void FilterFrom(std::string& record, std::size_t from, const std::array<char, 25
   }
   record.resize(kept);
 }
+
+// Records up to this size are filtered into a buffer of the scoring thread's own.
+constexpr std::size_t kFilteredBesideBytes = std::size_t{1} << 20;
+// That buffer is let go when a swap leaves it larger than this.
+constexpr std::size_t kLargestBesideBytes = std::size_t{4} << 20;
 
 // An accession title starts at a "C_" (either case, as the text is upper-cased first) that is
 // not the first character of the text from `from` on.
@@ -53,20 +57,35 @@ void CleanRecordText(std::string& record) {
 }
 
 void FilterToAlphabet(std::string& record) {
-  static const std::array<char, 256> kKept = KeptResidues(false);
+  static const std::array<char, 256> kKept = KeptResidues();
   FilterFrom(record, 0, kKept);
 }
 
 std::string CutHeaderAndClean(std::string& record) {
   HeaderLine line = FindHeaderLine(record);
-  if (MayHoldAccessionTitle(record, line.sequenceStart)) {
-    // The step-by-step way; the title removal copies the text anyway.
-    record = ToUpperAscii(std::string_view(record).substr(line.sequenceStart));
-    CleanRecordText(record);
-  } else {
-    static const std::array<char, 256> kUpperKept = KeptResidues(true);
-    FilterFrom(record, line.sequenceStart, kUpperKept);
+  const std::size_t from = line.sequenceStart;
+  const std::size_t length = record.size() - from;
+  if (length <= kFilteredBesideBytes) {
+    // Filtered beside the text in one pass that also looks for a title, so that a title
+    // still finds the text whole; the buffers change places, nothing is copied back.
+    thread_local std::string beside;
+    if (beside.size() < length) beside.resize(length);
+    const ResidueFilterResult result =
+        FilterResidueBytes(record.data() + from, length, beside.data());
+    if (!result.titleMark) {
+      record.swap(beside);
+      record.resize(result.kept);
+      if (beside.capacity() > kLargestBesideBytes) std::string().swap(beside);
+      return std::move(line.header);
+    }
+  } else if (!MayHoldAccessionTitle(record, from)) {
+    // A huge record is never held twice: filtered where it stands.
+    record.resize(FilterResidueBytes(record.data() + from, length, record.data()).kept);
+    return std::move(line.header);
   }
+  // The step-by-step way; the title removal copies the text anyway.
+  record = ToUpperAscii(std::string_view(record).substr(from));
+  CleanRecordText(record);
   return std::move(line.header);
 }
 

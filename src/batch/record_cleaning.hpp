@@ -18,7 +18,8 @@ void FilterToAlphabet(std::string& record);
 
 // ExtractHeader, then upper-casing (ASCII a..z), then CleanRecordText: returns the header and
 // leaves the cleaned sequence in `record`, exactly as the three steps do. A record without an
-// accession title takes one pass and is neither copied nor moved (it may be huge).
+// accession title takes one vector pass; a huge one (over a megabyte) is filtered where it
+// stands, never copied.
 std::string CutHeaderAndClean(std::string& record);
 
 }  // namespace draveth

@@ -2,32 +2,38 @@
 
 namespace draveth {
 
+namespace {
+
+// Records longer than this are handed on by moving the buffer they stand in.
+constexpr std::size_t kMovedRecordBytes = std::size_t{1} << 20;
+
+}  // namespace
+
 void RecordCutter::AddLine(std::string_view line) {
   const bool header = line.find('>') != std::string_view::npos;
   if (header) ++headerLines_;
   if (!many_) {
     if (headerLines_ < 2) {
       // Still possibly the single-record form: the line and CR LF.
-      current_.append(line);
-      current_.append("\r\n");
+      cut_.append(line);
+      cut_.append("\r\n");
       return;
     }
     ManyRecords();
   }
   if (!header) {
-    current_.append(line);
+    cut_.append(line);
     return;
   }
   // The first header line of this cutter opens its first record; every later one the next.
-  if (headerLines_ > 1) {
-    // The next record is likely about as long: room for it now saves the copies of growing.
-    const std::size_t expected = current_.size() + current_.size() / 2;
-    ready_.push_back(std::move(current_));
-    current_ = SpareBuffer();
-    current_.reserve(expected);
-  }
-  current_.append(line);
-  current_.push_back('\n');
+  if (headerLines_ > 1) EndCurrentRecord();
+  cut_.append(line);
+  cut_.push_back('\n');
+}
+
+void RecordCutter::EndCurrentRecord() {
+  ready_.emplace_back(currentStart_, cut_.size() - currentStart_);
+  currentStart_ = cut_.size();
 }
 
 // The record so far holds its lines each ended by CR LF (no line holds a CR LF of its own):
@@ -36,8 +42,8 @@ void RecordCutter::ManyRecords() {
   if (many_) return;
   many_ = true;
   std::string first;
-  first.reserve(current_.size());
-  std::string_view rest = current_;
+  first.reserve(PendingBytes());
+  std::string_view rest = std::string_view(cut_).substr(currentStart_);
   while (!rest.empty()) {
     const std::size_t end = rest.find("\r\n");
     const std::string_view line = rest.substr(0, end);
@@ -45,34 +51,42 @@ void RecordCutter::ManyRecords() {
     if (line.find('>') != std::string_view::npos) first.push_back('\n');
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
   }
-  current_ = std::move(first);
+  cut_.replace(currentStart_, std::string::npos, first);
 }
 
 void RecordCutter::Finish() {
   if (finished_) return;
   finished_ = true;
-  ready_.push_back(std::move(current_));
-  current_.clear();
+  EndCurrentRecord();
 }
 
 bool RecordCutter::TakeRecord(std::string& record) {
-  if (ready_.empty()) return false;
-  record.swap(ready_.front());
-  // The caller's old buffer cuts a later record: no allocation in one thread and release in
-  // another for every record (which makes the allocator's locks the bottleneck of a run).
-  if (spare_.size() < kSpareBuffers && record.capacity() <= kLargestSpareBytes) {
-    spare_.push_back(std::move(ready_.front()));
+  if (nextReady_ == ready_.size()) return false;
+  const auto [start, length] = ready_[nextReady_++];
+  if (length > kMovedRecordBytes && start == 0) {
+    MoveOutFront(record, length);
+  } else {
+    record.assign(cut_, start, length);
   }
-  ready_.pop_front();
+  if (nextReady_ == ready_.size()) {
+    // All taken: the record being cut moves to the front (it is short then, as the
+    // caller takes the records of every block before the next block is cut).
+    cut_.erase(0, currentStart_);
+    currentStart_ = 0;
+    ready_.clear();
+    nextReady_ = 0;
+  }
   return true;
 }
 
-std::string RecordCutter::SpareBuffer() {
-  if (spare_.empty()) return {};
-  std::string buffer = std::move(spare_.back());
-  spare_.pop_back();
-  buffer.clear();
-  return buffer;
+// The first `length` bytes of cut_ become `record`; cut_ keeps only what follows them.
+void RecordCutter::MoveOutFront(std::string& record, std::size_t length) {
+  std::string rest = cut_.substr(length);
+  record.swap(cut_);
+  record.resize(length);
+  cut_ = std::move(rest);
+  for (std::size_t i = nextReady_; i < ready_.size(); ++i) ready_[i].first -= length;
+  currentStart_ -= length;
 }
 
 }  // namespace draveth

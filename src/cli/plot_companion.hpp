@@ -19,8 +19,8 @@ inline constexpr char kPlotProgramName[] = "draveth-plot";
 // input, the settings and the picture type on its command line; the picture's bytes come back
 // on its standard output, so that the caller writes them where it writes its other outputs
 // (the program itself writes no file). Its messages go to standard error as its own. Nothing
-// when no picture came back (after a message naming the program when it could not be started
-// or ended abnormally).
+// when no picture came back (after a message naming the program when it could not be found,
+// started, or ended abnormally).
 std::optional<std::string> DrawPlotInCompanion(std::string_view sequence,
                                                const AnalysisSettings& settings,
                                                plots::PlotFileType type);

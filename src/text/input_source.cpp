@@ -17,6 +17,7 @@
 
 #include "text/compressed_formats.hpp"
 #include "text/file_error.hpp"
+#include "text/gzip_inflate.hpp"
 #include "text/output_file.hpp"
 
 namespace draveth {
@@ -27,6 +28,25 @@ namespace {
 std::string OffsetReason(std::uint64_t start) {
   return "cannot read from text offset " + std::to_string(start) + " (past the end?)";
 }
+
+// First bytes enough to tell BGZF from plain gzip: the gzip header up to its first extra
+// subfield.
+constexpr std::size_t kHeadBytes = 18;
+
+// A gzip member whose header carries BGZF's "BC" extra subfield (FEXTRA set, subfield
+// identifiers 'B' 'C' with a length of 2).
+bool IsBgzfHead(std::string_view head) {
+  return head.size() >= kHeadBytes && head.starts_with(kGzipMagic) &&
+         (static_cast<unsigned char>(head[3]) & 0x04) != 0 &&
+         head.substr(12, 4) == std::string_view("BC\x02\x00", 4);
+}
+
+bool IsPlainGzipHead(std::string_view head) {
+  return head.starts_with(kGzipMagic) && !IsBgzfHead(head);
+}
+
+const std::string kGzipOffsetReason =
+    "gzip data cannot be read from an offset; recompress it with bgzip";
 
 }  // namespace
 
@@ -67,7 +87,7 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
   (void)htslibQuiet;
   hFILE* file = hdopen(fd_, "r");
   if (file == nullptr) Refuse(SystemReason(errno));
-  std::array<char, 8> head{};
+  std::array<char, kHeadBytes> head{};
   const ssize_t peeked = hpeek(file, head.data(), head.size());
   if (peeked < 0) {
     const int error = errno;
@@ -82,6 +102,20 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
     fd_ = -1;
     StopRelay();
     throw TextFileError(name_, ForeignFormatReason(foreign), false);
+  }
+  if (IsPlainGzipHead(first)) {
+    hfile_ = file;
+    format_ = InputFormat::kGzip;
+    if (start > 0) {
+      hclose_abruptly(hfile_);
+      hfile_ = nullptr;
+      fd_ = -1;
+      StopRelay();
+      throw TextFileError(
+          name_, size_ ? kGzipOffsetReason : "a stream cannot be read from an offset", false);
+    }
+    StartGzip();
+    return;
   }
   bgzf_ = bgzf_hopen(file, "r");
   if (bgzf_ == nullptr) {
@@ -115,15 +149,21 @@ InputSource::InputSource(const std::string& path, int threads, ReadCancelled can
 }
 
 bool InputSource::OpenPlainFile(std::uint64_t start) {
-  std::array<char, 8> head{};
+  std::array<char, kHeadBytes> head{};
   ssize_t peeked = -1;
   do {
     peeked = ::pread(fd_, head.data(), head.size(), 0);
   } while (peeked < 0 && errno == EINTR);
   if (peeked < 0) Refuse(SystemReason(errno));
   const std::string_view first(head.data(), static_cast<std::size_t>(peeked));
-  if (first.starts_with(kGzipMagic)) return false;  // gzip or BGZF: htslib's reader
+  if (IsBgzfHead(first)) return false;  // htslib's reader
   if (const char* foreign = ForeignFormatOf(first)) Refuse(ForeignFormatReason(foreign));
+  if (IsPlainGzipHead(first)) {
+    format_ = InputFormat::kGzip;
+    if (start > 0) Refuse(kGzipOffsetReason);
+    StartGzip();
+    return true;
+  }
   format_ = InputFormat::kPlain;
   if (start > 0) {
     if (start > *size_ || ::lseek(fd_, static_cast<off_t>(start), SEEK_SET) < 0) {
@@ -143,9 +183,7 @@ void InputSource::SeekTo(const std::string& path, std::uint64_t start) {
     throw TextFileError(name_, reason, false);
   };
   if (!size_) fail("a stream cannot be read from an offset");
-  if (format_ == InputFormat::kGzip) {
-    fail("gzip data cannot be read from an offset; recompress it with bgzip");
-  }
+  if (format_ == InputFormat::kGzip) fail(kGzipOffsetReason);
   if (format_ == InputFormat::kBgzf && bgzf_index_load(bgzf_, path.c_str(), ".gzi") != 0) {
     fail("no readable BGZF index " + path + ".gzi (draveth index makes it)");
   }
@@ -195,8 +233,11 @@ std::string InputSource::BgzfIndexBytes() {
 }
 
 InputSource::~InputSource() {
+  gzip_.reset();
   if (bgzf_ != nullptr) {
     (void)bgzf_close(bgzf_);  // closes the descriptor too
+  } else if (hfile_ != nullptr) {
+    hclose_abruptly(hfile_);  // and this one too
   } else if (fd_ >= 0) {
     ::close(fd_);
   }
@@ -217,7 +258,12 @@ void InputSource::StartRelay(int streamFd, ReadCancelled cancelled) {
   }
   fd_ = ends[0];
   relay_ = std::thread([this, in = streamFd, out = ends[1], cancelled = std::move(cancelled)] {
-    auto stopped = [&] { return relayStop_.load() || cancelled(); };
+    auto stopped = [&] {
+      if (relayStop_.load()) return true;
+      if (!cancelled()) return false;
+      relayCancelled_.store(true);
+      return true;
+    };
     // Waits up to a tenth of a second for `events` on `fd`; false when stopped meanwhile.
     auto ready = [&](int fd, short events) {
       for (;;) {
@@ -267,7 +313,31 @@ std::size_t InputSource::ReadPlainFile(char* buffer, std::size_t capacity) {
   return static_cast<std::size_t>(n);
 }
 
+void InputSource::StartGzip() {
+  gzip_ = std::make_unique<GzipInflate>([this](unsigned char* buffer, std::size_t capacity) {
+    if (hfile_ == nullptr) return ReadPlainFile(reinterpret_cast<char*>(buffer), capacity);
+    const ssize_t n = hread(hfile_, buffer, capacity);
+    if (n < 0) throw TextFileError(name_, SystemReason(errno), false);
+    if (n == 0 && relayError_.load() != 0) {
+      throw TextFileError(name_, SystemReason(relayError_.load()), false);
+    }
+    storedRead_.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
+    return static_cast<std::size_t>(n);
+  });
+}
+
+std::size_t InputSource::ReadGzip(char* buffer, std::size_t capacity) {
+  try {
+    return gzip_->Read(buffer, capacity);
+  } catch (const GzipDataError& error) {
+    // A cancel cuts the stream anywhere: that is the end of the input, as for plain text.
+    if (relayCancelled_.load()) return 0;
+    throw TextFileError(name_, error.what(), false);
+  }
+}
+
 std::size_t InputSource::Read(char* buffer, std::size_t capacity) {
+  if (gzip_) return ReadGzip(buffer, capacity);
   if (bgzf_ == nullptr) return ReadPlainFile(buffer, capacity);
   const ssize_t n = bgzf_read(bgzf_, buffer, capacity);
   if (n == 0 && relayError_.load() != 0) {

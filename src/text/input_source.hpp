@@ -1,25 +1,30 @@
 // The bytes of an input file, plain or compressed, read in large blocks. Standard library and
 // htslib, no Qt.
 //
-// Compression is recognised by the first bytes, never by the file name: gzip and BGZF
-// (bgzip) are decompressed through htslib's BGZF reader, which also decompresses BGZF on
-// several threads. Other compressed formats (bzip2, xz, zstd, zip) are refused by name.
-// A regular file of plain text is read directly; a stream and every compressed file go
-// through an htslib BGZF handle (which reads a stream of plain text as it is). A reader that
-// starts at a byte offset (or a BGZF virtual offset from a .gzi index) needs only a seek.
+// Compression is recognised by the first bytes, never by the file name: plain gzip is
+// decompressed by ISA-L's inflate (GzipInflate, several times faster than zlib); BGZF
+// (bgzip) goes through htslib's BGZF reader, which decompresses it on several threads and
+// seeks through its index. Other compressed formats (bzip2, xz, zstd, zip) are refused by
+// name. A regular file of plain text is read directly; a stream of plain text or BGZF goes
+// through an htslib BGZF handle (which reads plain text as it is). A reader that starts at a
+// byte offset (or a BGZF virtual offset from a .gzi index) needs only a seek.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 struct BGZF;
+struct hFILE;
 
 namespace draveth {
+
+class GzipInflate;
 
 enum class InputFormat { kPlain, kGzip, kBgzf };
 
@@ -72,6 +77,10 @@ class InputSource {
   // would cost a short job more than its reading). False for compressed data.
   bool OpenPlainFile(std::uint64_t start);
   std::size_t ReadPlainFile(char* buffer, std::size_t capacity);
+  // Plain gzip from the descriptor (a regular file) or from `hfile_` (a stream whose first
+  // bytes htslib has already taken in to recognise it).
+  void StartGzip();
+  std::size_t ReadGzip(char* buffer, std::size_t capacity);
   void SeekTo(const std::string& path, std::uint64_t start);
   void StartRelay(int streamFd, ReadCancelled cancelled);
   void StopRelay();
@@ -79,6 +88,8 @@ class InputSource {
   std::string name_;
   int fd_ = -1;
   BGZF* bgzf_ = nullptr;
+  hFILE* hfile_ = nullptr;
+  std::unique_ptr<GzipInflate> gzip_;
   InputFormat format_ = InputFormat::kPlain;
   std::optional<std::uint64_t> size_;
   std::atomic<std::uint64_t> storedRead_{0};
@@ -86,6 +97,7 @@ class InputSource {
   std::thread relay_;
   std::atomic<bool> relayStop_{false};
   std::atomic<int> relayError_{0};
+  std::atomic<bool> relayCancelled_{false};  // the relay ended on a cancel
 };
 
 // The words for a format in messages: "plain text", "gzip", "BGZF".

@@ -58,7 +58,7 @@ CheckedAnalysisForm CheckAnalysisForm(const AnalysisForm& form) {
     return checked;
   }
   if (!form.seed.empty()) {
-    checked.seed = cli::SeedNumber(form.seed);
+    checked.seed = ParseWholeNumber<std::uint64_t>(form.seed);
     if (!checked.seed) {
       checked.error = cli::NumberRefusal("Seed", cli::kSeedRange, form.seed);
       return checked;

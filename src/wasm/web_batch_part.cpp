@@ -65,7 +65,7 @@ CheckedBatchForm CheckBatchForm(const BatchForm& form) {
   scoring.headerStyle = HeaderStyleNamed(form.source);
   scoring.maxLength = *limit;
   if (form.mrs && !form.seed.empty()) {
-    scoring.mrsSeed = cli::SeedNumber(form.seed);
+    scoring.mrsSeed = ParseWholeNumber<std::uint64_t>(form.seed);
     if (!scoring.mrsSeed) {
       checked.error = cli::NumberRefusal("Seed", cli::kSeedRange, form.seed);
       return checked;

@@ -2,11 +2,20 @@
 // corrupt, truncated and foreign compressed files are refused with the file's name.
 #include "text/block_reader.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/compressed_files.hpp"
 #include "support/temp_folder.hpp"
@@ -159,6 +168,117 @@ TEST_F(BlockReaderTest, PlainTextStartsUpToItsEndAndNotBeyond) {
                                              "': cannot read from text offset " +
                                              std::to_string(text.size() + 1) + " (past the end?)");
   }
+}
+
+// A writer thread's write to a reader that has gone then fails instead of ending the program.
+void BlockPipeSignalInThisThread() {
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+}
+
+// Reads `bytes` written into a FIFO by another thread: the text, or the refusal's message.
+// `cancellable` reads through the relay that lets a cancel end the wait.
+std::string ReadThroughFifo(const fs::path& fifo, const std::string& bytes, bool cancellable) {
+  std::thread writer([&] {
+    // A reader that stops at damaged data closes its end early: the write then just fails.
+    BlockPipeSignalInThisThread();
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    for (std::size_t sent = 0; sent < bytes.size();) {
+      const ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  });
+  std::string result;
+  try {
+    BlockReader reader(fifo.string(), 0,
+                       cancellable ? ReadCancelled([] { return false; }) : nullptr);
+    EXPECT_FALSE(reader.source().IsRegularFile());
+    result = ReadBlocks(reader);
+  } catch (const TextFileError& error) {
+    result = error.what();
+  }
+  writer.join();
+  return result;
+}
+
+// Standard input and pipes carry every format; gzip is recognised from the stream's first
+// bytes, even when it holds fewer bytes than a BGZF header.
+TEST_F(BlockReaderTest, PipesGiveTheBytesOfEveryFormatAndRefuseDamagedGzip) {
+  const std::string text = SampleText();
+  WriteGzip(dir_ / "whole.gz", text);
+  WriteGzip(dir_ / "a.gz", text.substr(0, 1000));
+  WriteGzip(dir_ / "b.gz", text.substr(1000));
+  WriteBgzf(dir_ / "whole.bgz", text);
+  const std::string gzip = ReadBytes(dir_ / "whole.gz");
+  std::string corrupt = gzip;
+  for (std::size_t i = gzip.size() / 2; i < gzip.size() / 2 + 16; ++i) corrupt[i] ^= 0x5A;
+  const fs::path fifo = dir_ / "input.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string refusal = "cannot read '" + fifo.string() + "': corrupt or truncated gzip data";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"plain", text, text},
+      {"gzip", gzip, text},
+      {"two gzip members", ReadBytes(dir_ / "a.gz") + ReadBytes(dir_ / "b.gz"), text},
+      {"BGZF", ReadBytes(dir_ / "whole.bgz"), text},
+      {"corrupt gzip", corrupt, refusal},
+      {"truncated gzip", gzip.substr(0, gzip.size() / 2), refusal},
+      {"gzip magic alone", "\x1F\x8B", refusal},
+  };
+  for (const Case& c : cases) {
+    for (const bool cancellable : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (cancellable ? ", cancellable" : ""));
+      // Megabytes of text: on a mismatch show what was read only by its start.
+      const std::string got = ReadThroughFifo(fifo, c.bytes, cancellable);
+      EXPECT_TRUE(got == c.expected) << got.size() << " bytes: " << got.substr(0, 120);
+    }
+  }
+  // The same short file stored on disk.
+  WritePlain(dir_ / "magic.gz", "\x1F\x8B");
+  EXPECT_EQ(ReadError(dir_ / "magic.gz"),
+            "cannot read '" + (dir_ / "magic.gz").string() + "': corrupt or truncated gzip data");
+}
+
+// A cancel while a gzip stream waits for more data ends the input there, as it does for plain
+// text: the cut member is no damage to report.
+TEST_F(BlockReaderTest, CancelInsideAGzipStreamEndsItQuietly) {
+  const std::string text = SampleText();
+  WriteGzip(dir_ / "whole.gz", text);
+  const std::string gzip = ReadBytes(dir_ / "whole.gz");
+  const fs::path fifo = dir_ / "input.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::atomic<bool> cancelled{false};
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    BlockPipeSignalInThisThread();
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    // Half the data, then the writer stays until the reader is done.
+    (void)!::write(fd, gzip.data(), gzip.size() / 2);
+    while (!done.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::close(fd);
+  });
+  std::string read;
+  try {
+    // Opening has seen the stream's first bytes: the relay has started to pass them on.
+    BlockReader reader(fifo.string(), 0, [&] { return cancelled.load(); });
+    cancelled.store(true);
+    read = ReadBlocks(reader);
+  } catch (const TextFileError& error) {
+    ADD_FAILURE() << error.what();
+  }
+  done.store(true);
+  writer.join();
+  EXPECT_TRUE(text.starts_with(read)) << read.size() << " bytes";
 }
 
 TEST_F(BlockReaderTest, MissingFileAndFolderAreRefusedWithTheSystemsReason) {
