@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs the example blocks of Markdown files against the built programs.
 
-A block is checked when the line just before its opening fence is `<!-- check -->`:
+A block is checked when the line just before its opening fence is `<!-- check -->`, or
+`<!-- check python -->` for a block that needs the Python package (skipped, and counted as
+skipped, with --without-python, as in a build that does not make the package):
 
   * in a ```console block, each line starting with "$ " is a command (a line ending in "\\"
     continues on the next); the lines after it, up to the next command, are its standard
@@ -14,7 +16,7 @@ runs in a fresh temporary folder that holds links to the repository's examples/,
 workflow/ folders, with the programs' folder first on PATH and HOME in that folder; commands
 of one block share the folder. Standard error is not compared (add 2>&1 to show it).
 
-Usage: check_doc_examples.py PROGRAM_FOLDER SOURCE_FOLDER FILE.md...
+Usage: check_doc_examples.py [--without-python] PROGRAM_FOLDER SOURCE_FOLDER FILE.md...
 """
 import os
 import re
@@ -22,15 +24,16 @@ import subprocess
 import sys
 import tempfile
 
-MARKER = "<!-- check -->"
+MARKER = re.compile(r"^<!-- check( python)? -->$")
 FENCE = re.compile(r"^```(\w*)\s*$")
 LINKED_FOLDERS = ("examples", "docs", "workflow")
 TIMEOUT_SECONDS = 300
 
 
 class Block:
-    def __init__(self, path, line, language, lines):
+    def __init__(self, path, line, language, lines, needs_python):
         self.path, self.line, self.language, self.lines = path, line, language, lines
+        self.needs_python = needs_python
 
     def where(self, offset=0):
         return f"{self.path}:{self.line + offset}"
@@ -43,13 +46,14 @@ def find_blocks(path):
     blocks, errors = [], []
     i = 0
     while i < len(text):
-        if text[i].strip() != MARKER:
+        marker = MARKER.match(text[i].strip())
+        if not marker:
             i += 1
             continue
         fence = FENCE.match(text[i + 1]) if i + 1 < len(text) else None
         if not fence or fence.group(1) not in ("console", "sh"):
-            errors.append(f"{path}:{i + 1}: {MARKER} must stand just before a ```console or "
-                          "```sh block")
+            errors.append(f"{path}:{i + 1}: {marker.group(0)} must stand just before a ```console "
+                          "or ```sh block")
             i += 1
             continue
         end = i + 2
@@ -59,7 +63,7 @@ def find_blocks(path):
             errors.append(f"{path}:{i + 2}: the block never closes")
             break
         # Line numbers count from 1; the block's first line is the one after the fence.
-        blocks.append(Block(path, i + 3, fence.group(1), text[i + 2:end]))
+        blocks.append(Block(path, i + 3, fence.group(1), text[i + 2:end], bool(marker.group(1))))
         i = end + 1
     return blocks, errors
 
@@ -152,20 +156,26 @@ def check_block(block, programs, source):
 
 
 def main(arguments):
+    with_python = "--without-python" not in arguments
+    arguments = [argument for argument in arguments if argument != "--without-python"]
     if len(arguments) < 3:
         print(__doc__, file=sys.stderr)
         return 2
     programs, source = os.path.abspath(arguments[0]), os.path.abspath(arguments[1])
-    failures, checked = [], 0
+    failures, checked, skipped = [], 0, 0
     for path in arguments[2:]:
         blocks, errors = find_blocks(path)
         failures += errors
         for block in blocks:
+            if block.needs_python and not with_python:
+                skipped += 1
+                continue
             failures += check_block(block, programs, source)
             checked += 1
     for failure in failures:
         print("FAIL: " + failure, file=sys.stderr)
-    print(f"{checked} example blocks run, {len(failures)} failures")
+    print(f"{checked} example blocks run, {len(failures)} failures"
+          + (f", {skipped} skipped (no Python package)" if skipped else ""))
     return 1 if failures else 0
 
 

@@ -2,7 +2,7 @@
 # The checker of the documentation's example blocks finds what is wrong: a shown output that
 # differs, or an elision that cannot fit, a failing command, a failing script line and a
 # marker without a block are each reported with their line, and a file whose blocks all hold
-# passes.
+# passes, with its Python block skipped when asked.
 # Usage: doc_examples_checker_test.sh CHECKER DATA_FOLDER SOURCE_FOLDER
 set -uo pipefail
 checker=$1 data=$2 source=$3
@@ -10,7 +10,11 @@ source "$(dirname "$0")/../support/shell_checks.sh"
 
 python3 "$checker" /usr/bin "$source" "$data/examples_that_hold.md" >"$tmp/out" 2>"$tmp/err" ||
   fail "blocks that hold were refused: $(cat "$tmp/err")"
-grep -qx '2 example blocks run, 0 failures' "$tmp/out" || fail "expected 2 blocks: $(cat "$tmp/out")"
+grep -qx '3 example blocks run, 0 failures' "$tmp/out" || fail "expected 3 blocks: $(cat "$tmp/out")"
+python3 "$checker" --without-python /usr/bin "$source" "$data/examples_that_hold.md" >"$tmp/out" ||
+  fail "blocks that hold were refused without Python"
+grep -qx '2 example blocks run, 0 failures, 1 skipped (no Python package)' "$tmp/out" ||
+  fail "expected the Python block skipped: $(cat "$tmp/out")"
 
 python3 "$checker" /usr/bin "$source" "$data/examples_that_fail.md" >"$tmp/out" 2>"$tmp/err"
 [[ $? == 1 ]] || fail "failing blocks were not refused with exit 1"
