@@ -1,17 +1,45 @@
 #include "batch/record_cutter.hpp"
 
+#include <algorithm>
+
+#include "batch/header_fields.hpp"
+#include "text/line_decoder.hpp"
+
 namespace draveth {
 
 namespace {
 
 // Records longer than this are handed on by moving the buffer they stand in.
 constexpr std::size_t kMovedRecordBytes = std::size_t{1} << 20;
+// A record held up to this size is never counted: only one that grows past it may be over
+// the limit of any sensible job, and counting costs a pass over its text.
+constexpr std::size_t kTallyFromBytes = std::size_t{8} << 20;
+
+// The text of many records from that of one: the CR LF that ends each line taken out.
+void AddGlued(SequenceTally& tally, std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find("\r\n", at), text.size());
+    tally.Add(text.substr(at, end - at));
+    at = end + 2;
+  }
+}
 
 }  // namespace
 
 void RecordCutter::AddLine(std::string_view line) {
-  const bool header = line.find('>') != std::string_view::npos;
-  if (header) ++headerLines_;
+  if (line.find('>') != std::string_view::npos) {
+    AddHeaderLine(line);
+  } else {
+    AddSequenceBytes(line, true);
+  }
+}
+
+void RecordCutter::AddHeaderLine(std::string_view line) {
+  ++headerLines_;
+  if (tally_ && headerLines_ == 1) {
+    // What stood before the first header goes with it: no record counts it.
+    tally_.reset();
+  }
   if (!many_) {
     if (headerLines_ < 2) {
       // Still possibly the single-record form: the line and CR LF.
@@ -21,18 +49,165 @@ void RecordCutter::AddLine(std::string_view line) {
     }
     ManyRecords();
   }
-  if (!header) {
-    cut_.append(line);
-    return;
-  }
   // The first header line of this cutter opens its first record; every later one the next.
   if (headerLines_ > 1) EndCurrentRecord();
   cut_.append(line);
   cut_.push_back('\n');
 }
 
+void RecordCutter::AddSequenceBytes(std::string_view bytes, bool lineEnds) {
+  const bool breaks = !many_ && lineEnds;  // the one-record form ends each line with CR LF
+  if (tally_) {
+    tally_->glued.Add(bytes);
+    if (tally_->withBreaks) {
+      tally_->withBreaks->Add(bytes);
+      if (breaks) tally_->withBreaks->Add("\r\n");
+    }
+  }
+  if (!tally_ || (tally_->textKept && !(inPieces_ && piecesTextLetGo_))) {
+    cut_.append(bytes);
+    if (breaks) cut_.append("\r\n");
+  }
+  if (tally_) {
+    LetTextGoWhenOverLimit();
+  } else if (tallyLimit_ > 0 && PendingBytes() >= kTallyFromBytes) {
+    StartTally();
+  }
+}
+
+// Counting starts on the record held so far; a line arriving in pieces is counted apart from
+// its start on, so that a ">" in it can still take it back.
+void RecordCutter::StartTally() {
+  if (inPieces_ && piecesHeader_) return;  // its header line has not ended yet
+  const std::string_view pending = std::string_view(cut_).substr(currentStart_);
+  const std::size_t complete = inPieces_ ? piecesStart_ - currentStart_ : pending.size();
+  Tally tally;
+  std::size_t sequenceStart = 0;
+  if (headerLines_ == 0) {
+    tally.header = std::string(kNoFastaDescriptor);
+  } else {
+    HeaderLine line = FindHeaderLine(pending.substr(0, complete));
+    tally.header = std::move(line.header);
+    sequenceStart = line.sequenceStart;
+  }
+  const std::string_view sequence = pending.substr(sequenceStart, complete - sequenceStart);
+  if (many_) {
+    tally.glued.Add(sequence);
+  } else {
+    AddGlued(tally.glued, sequence);
+    tally.withBreaks.emplace();
+    tally.withBreaks->Add(sequence);
+  }
+  if (inPieces_) {
+    beforePieces_ = tally;
+    const std::string_view line = pending.substr(complete);
+    tally.glued.Add(line);
+    if (tally.withBreaks) tally.withBreaks->Add(line);
+  }
+  tally_ = std::move(tally);
+  LetTextGoWhenOverLimit();
+}
+
+namespace {
+
+std::int64_t SurelyKept(const std::optional<SequenceTally>& withBreaks,
+                        const SequenceTally& glued) {
+  return withBreaks ? std::min(withBreaks->SurelyKept(), glued.SurelyKept()) : glued.SurelyKept();
+}
+
+}  // namespace
+
+// A record surely over the limit needs only its count: its text is let go. Within a line
+// arriving in pieces, the line's own bytes can go first: if a ">" makes it a header line they
+// belong to no record, and if not the record is over the limit.
+void RecordCutter::LetTextGoWhenOverLimit() {
+  if (!tally_->textKept) return;
+  const Tally& settled = inPieces_ && beforePieces_ ? *beforePieces_ : *tally_;
+  if (SurelyKept(settled.withBreaks, settled.glued) > tallyLimit_) {
+    cut_.resize(currentStart_);
+    tally_->textKept = false;
+    if (beforePieces_) beforePieces_->textKept = false;
+    if (inPieces_) piecesStart_ = cut_.size();
+  } else if (inPieces_ && !piecesTextLetGo_ &&
+             SurelyKept(tally_->withBreaks, tally_->glued) > tallyLimit_) {
+    cut_.resize(piecesStart_);
+    piecesTextLetGo_ = true;
+  }
+}
+
+void RecordCutter::AddLinePiece(std::string_view bytes, PieceEnd end, bool validUtf8) {
+  if (end == PieceEnd::kDropped) {
+    DropPieces();
+    return;
+  }
+  if (!inPieces_) {
+    inPieces_ = true;
+    piecesHeader_ = false;
+    piecesTextLetGo_ = false;
+    piecesStart_ = cut_.size();
+    if (tally_) beforePieces_ = *tally_;
+  }
+  if (!piecesHeader_) {
+    const std::size_t gt = bytes.find('>');
+    if (gt == std::string_view::npos) {
+      AddSequenceBytes(bytes, false);
+      if (end == PieceEnd::kLineEnd) EndSequencePieces();
+      return;
+    }
+    // A header line: what it holds before its ">" belongs to no record.
+    TakeBackPieces();
+    piecesHeader_ = true;
+    bytes.remove_prefix(gt);
+  }
+  cut_.append(bytes);
+  if (end == PieceEnd::kLineEnd) EndHeaderPieces(validUtf8);
+}
+
+// The line's bytes so far leave the text and the count.
+void RecordCutter::TakeBackPieces() {
+  cut_.resize(piecesStart_);
+  if (beforePieces_) tally_ = std::move(beforePieces_);
+  beforePieces_.reset();
+}
+
+void RecordCutter::DropPieces() {
+  TakeBackPieces();
+  inPieces_ = false;
+}
+
+void RecordCutter::EndSequencePieces() {
+  const bool breaks = !many_;
+  if (tally_ && tally_->withBreaks && breaks) tally_->withBreaks->Add("\r\n");
+  if (breaks && (!tally_ || (tally_->textKept && !piecesTextLetGo_))) cut_.append("\r\n");
+  inPieces_ = false;
+  beforePieces_.reset();
+  if (tally_) LetTextGoWhenOverLimit();
+}
+
+void RecordCutter::EndHeaderPieces(bool validUtf8) {
+  std::string line = cut_.substr(piecesStart_);
+  cut_.resize(piecesStart_);
+  inPieces_ = false;
+  beforePieces_.reset();
+  if (!validUtf8) {
+    std::string transcoded;
+    AppendCp1252AsUtf8(transcoded, line);
+    line.swap(transcoded);
+  }
+  AddHeaderLine(line);
+}
+
 void RecordCutter::EndCurrentRecord() {
-  ready_.emplace_back(currentStart_, cut_.size() - currentStart_);
+  if (tally_ && !tally_->textKept) {
+    const bool glued = many_ || !tally_->withBreaks;
+    const std::int64_t length =
+        glued ? tally_->glued.CleanedLength() : tally_->withBreaks->CleanedLength();
+    ready_.push_back({cut_.size(), 0, length});
+    talliedHeaders_.push_back(std::move(tally_->header));
+  } else {
+    ready_.push_back({currentStart_, cut_.size() - currentStart_, -1});
+  }
+  tally_.reset();
   currentStart_ = cut_.size();
 }
 
@@ -41,6 +216,7 @@ void RecordCutter::EndCurrentRecord() {
 void RecordCutter::ManyRecords() {
   if (many_) return;
   many_ = true;
+  if (tally_) tally_->withBreaks.reset();
   std::string first;
   first.reserve(PendingBytes());
   std::string_view rest = std::string_view(cut_).substr(currentStart_);
@@ -62,17 +238,20 @@ void RecordCutter::Finish() {
 
 bool RecordCutter::TakeRecord(std::string& record) {
   if (nextReady_ == ready_.size()) return false;
-  const auto [start, length] = ready_[nextReady_++];
-  if (length > kMovedRecordBytes && start == 0) {
-    MoveOutFront(record, length);
+  const Ready next = ready_[nextReady_++];
+  takenTally_ = next.tallied;
+  if (next.tallied >= 0) {
+    record = std::move(talliedHeaders_.front());
+    talliedHeaders_.pop_front();
+  } else if (next.length > kMovedRecordBytes && next.start == 0) {
+    MoveOutFront(record, next.length);
   } else {
-    record.assign(cut_, start, length);
+    record.assign(cut_, next.start, next.length);
   }
   if (nextReady_ == ready_.size()) {
     // All taken: the record being cut moves to the front (it is short then, as the
     // caller takes the records of every block before the next block is cut).
-    cut_.erase(0, currentStart_);
-    currentStart_ = 0;
+    ShiftFront(currentStart_);
     ready_.clear();
     nextReady_ = 0;
   }
@@ -85,8 +264,15 @@ void RecordCutter::MoveOutFront(std::string& record, std::size_t length) {
   record.swap(cut_);
   record.resize(length);
   cut_ = std::move(rest);
-  for (std::size_t i = nextReady_; i < ready_.size(); ++i) ready_[i].first -= length;
+  for (std::size_t i = nextReady_; i < ready_.size(); ++i) ready_[i].start -= length;
   currentStart_ -= length;
+  if (inPieces_) piecesStart_ -= length;
+}
+
+void RecordCutter::ShiftFront(std::size_t bytes) {
+  cut_.erase(0, bytes);
+  currentStart_ -= bytes;
+  if (inPieces_) piecesStart_ -= bytes;
 }
 
 }  // namespace draveth

@@ -8,13 +8,23 @@
 // Records are cut back to back into one buffer that is reused for the whole input, and
 // copied out into the caller's reused string: no allocation per record once the buffers have
 // grown to the input's usual sizes.
+//
+// A record the job will not score because it is longer than its limit need not be held: once
+// a record has grown large, its sequence text is also counted as it arrives (SequenceTally),
+// and as soon as that count shows it over the limit its text is let go. Such a record comes
+// out as its header and its cleaned length (TalliedLength). Lines too long to hold arrive in
+// pieces (AddLinePiece), so that memory stays flat for any record over the limit.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "batch/sequence_tally.hpp"
+#include "text/line_decoder.hpp"
 
 namespace draveth {
 
@@ -22,6 +32,13 @@ class RecordCutter {
  public:
   // The next input line, without its line break.
   void AddLine(std::string_view line);
+  using PieceEnd = LineDecoder::PieceEnd;
+  // The next piece of a line that arrives in pieces, raw; with kLineEnd, whether the whole
+  // line is UTF-8 (else it is Windows-1252). A line in pieces is not held whole unless it is
+  // a header line (a header is always kept) or the record may still be scored.
+  void AddLinePiece(std::string_view bytes, PieceEnd end, bool validUtf8);
+  // Records whose cleaned sequence is longer than `residues` are counted, not kept (> 0).
+  void TallyRecordsLongerThan(std::int64_t residues) { tallyLimit_ = residues; }
   // The input is known to hold at least two header lines, although fewer may reach this
   // cutter (a part of a larger input): the many-records rule applies from here on, also to
   // what has been cut so far.
@@ -30,16 +47,42 @@ class RecordCutter {
   void Finish();
   // The next finished record, in input order, into `record` (whose storage is reused); false
   // when none is ready. A record over a megabyte is moved instead of copied: a huge record is
-  // never held twice.
+  // never held twice. For a record that was counted, not kept, `record` is its header (as
+  // FindHeaderLine gives it) and TalliedLength its cleaned length.
   bool TakeRecord(std::string& record);
+  // The cleaned length of the record last taken when it was counted, not kept; else -1.
+  std::int64_t TalliedLength() const noexcept { return takenTally_; }
   // Lines holding ">" so far (CountRecords of the lines so far).
   std::int64_t HeaderLines() const noexcept { return headerLines_; }
   // Bytes of the record being cut (to bound what is held in memory).
   std::size_t PendingBytes() const noexcept { return cut_.size() - currentStart_; }
 
  private:
+  // The count of the record being cut: its header, and its sequence text counted in the form
+  // of many records (lines glued) and, while that may still be the rule, of one (CR LF ends).
+  struct Tally {
+    std::string header;
+    SequenceTally glued;
+    std::optional<SequenceTally> withBreaks;
+    bool textKept = true;  // the record's text is still in cut_
+  };
+  struct Ready {
+    std::size_t start = 0;
+    std::size_t length = 0;
+    std::int64_t tallied = -1;
+  };
+
+  void AddHeaderLine(std::string_view line);
+  void AddSequenceBytes(std::string_view bytes, bool lineEnds);
+  void StartTally();
+  void LetTextGoWhenOverLimit();
   void EndCurrentRecord();
   void MoveOutFront(std::string& record, std::size_t length);
+  void TakeBackPieces();
+  void DropPieces();
+  void EndSequencePieces();
+  void EndHeaderPieces(bool validUtf8);
+  void ShiftFront(std::size_t bytes);
 
   std::int64_t headerLines_ = 0;
   bool many_ = false;
@@ -47,9 +90,21 @@ class RecordCutter {
   // Finished records, then the one being cut (from currentStart_ on).
   std::string cut_;
   std::size_t currentStart_ = 0;
-  // Finished records as (start, length) in cut_; those before nextReady_ are taken.
-  std::vector<std::pair<std::size_t, std::size_t>> ready_;
+  std::vector<Ready> ready_;
   std::size_t nextReady_ = 0;
+  std::deque<std::string> talliedHeaders_;  // of the tallied records in ready_, in order
+  std::int64_t takenTally_ = -1;
+
+  std::int64_t tallyLimit_ = 0;  // 0: every record is kept
+  std::optional<Tally> tally_;
+  // A line arriving in pieces: where it starts in cut_, whether a ">" made it a header line,
+  // and the count as it stood at its start (a header line's bytes before the ">" belong to
+  // no record).
+  bool inPieces_ = false;
+  bool piecesHeader_ = false;
+  bool piecesTextLetGo_ = false;  // the line's bytes are counted only
+  std::size_t piecesStart_ = 0;
+  std::optional<Tally> beforePieces_;
 };
 
 }  // namespace draveth

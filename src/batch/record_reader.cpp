@@ -10,13 +10,17 @@ namespace {
 
 // Lines of the window's text handed to the cutter per step.
 constexpr std::size_t kLinesPerStep = 4096;
+// A line longer than this goes to the cutter in pieces of about this size.
+constexpr std::size_t kLinePieceBytes = std::size_t{1} << 20;
 
 }  // namespace
 
 RecordReader::RecordReader(const std::string& path, int threads, ReadCancelled cancelled)
     : cancelled_(cancelled),
       blocks_(std::make_unique<BlockReader>(path, threads, std::move(cancelled))),
-      decoder_([this](std::string_view line) { cutter_.AddLine(line); }) {}
+      decoder_([this](std::string_view line) { cutter_.AddLine(line); }) {
+  TakeLongLinesInPieces();
+}
 
 RecordReader::RecordReader(const std::string& path, int threads, const Part& part,
                            ReadCancelled cancelled)
@@ -25,6 +29,7 @@ RecordReader::RecordReader(const std::string& path, int threads, const Part& par
       partEnd_(
           std::make_unique<RecordStartScanner>(part.start, part.headerLinesBefore, part.endTarget)),
       partStartsInside_(part.start > 0) {
+  TakeLongLinesInPieces();
   if (partStartsInside_) {
     decoder_.StartInside(part.start);
     cutter_.ManyRecords();
@@ -33,6 +38,14 @@ RecordReader::RecordReader(const std::string& path, int threads, const Part& par
 
 RecordReader::RecordReader(std::vector<std::string> lines)
     : lines_(std::move(lines)), decoder_([](std::string_view) {}) {}
+
+void RecordReader::TakeLongLinesInPieces() {
+  decoder_.SetPieceSink(
+      [this](std::string_view bytes, LineDecoder::PieceEnd end, bool validUtf8) {
+        cutter_.AddLinePiece(bytes, end, validUtf8);
+      },
+      kLinePieceBytes);
+}
 
 bool RecordReader::Next(std::string& record) {
   while (!cutter_.TakeRecord(record)) {

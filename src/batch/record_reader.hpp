@@ -49,6 +49,12 @@ class RecordReader {
   // one record. Throws TextFileError naming the file: a read error, an input that is not
   // text, a corrupt or truncated compressed file.
   bool Next(std::string& record);
+  // Records whose cleaned sequence is longer than `residues` (> 0) may come out counted, not
+  // kept: `record` is then the header and TalliedLength the cleaned length (see RecordCutter).
+  // Call before the first Next.
+  void TallyRecordsLongerThan(std::int64_t residues) { cutter_.TallyRecordsLongerThan(residues); }
+  // The cleaned length of the record last read when it was counted, not kept; else -1.
+  std::int64_t TalliedLength() const noexcept { return cutter_.TalliedLength(); }
 
   // For progress: stored bytes read so far (compressed bytes for a compressed file) and the
   // file's stored size; 0 and absent for lines and streams of unknown size. Any thread.
@@ -63,6 +69,7 @@ class RecordReader {
  private:
   void ReadMore();
   void FeedPart(std::string_view block);
+  void TakeLongLinesInPieces();
 
   ReadCancelled cancelled_;
   std::unique_ptr<BlockReader> blocks_;

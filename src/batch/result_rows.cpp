@@ -86,19 +86,25 @@ RecordOutOfMemoryError::RecordOutOfMemoryError(std::uint64_t recordNumber, std::
 
 namespace {
 
-void BuildRow(std::uint64_t recordNumber, std::string& record, const RecordScoring& settings,
-              std::string& row, std::string& note) {
-  const std::string header = CutHeaderAndClean(record);
+// Columns 1 to 4 and the comma before the score part.
+void StartRow(std::uint64_t recordNumber, std::string_view header, HeaderStyle style,
+              std::string& row) {
   row.clear();
-  note.clear();
   row += std::to_string(recordNumber);
   row += ',';
   AppendCsvField(row, GiField(header));
   row += ',';
-  AppendCsvField(row, OrganismField(header, settings.headerStyle));
+  AppendCsvField(row, OrganismField(header, style));
   row += ',';
-  AppendCsvField(row, NameField(header, settings.headerStyle));
+  AppendCsvField(row, NameField(header, style));
   row += ',';
+}
+
+void BuildRow(std::uint64_t recordNumber, std::string& record, const RecordScoring& settings,
+              std::string& row, std::string& note) {
+  const std::string header = CutHeaderAndClean(record);
+  StartRow(recordNumber, header, settings.headerStyle, row);
+  note.clear();
   try {
     row += ScoreRecord(record, settings, recordNumber);
   } catch (const NegativeHairpinCountError&) {
@@ -124,6 +130,14 @@ void BuildRecordRowInto(std::uint64_t recordNumber, std::string& record,
     // A default row would pass for a score: the whole job fails instead.
     throw RecordOutOfMemoryError(recordNumber, record.size());
   }
+}
+
+void BuildTalliedRowInto(std::uint64_t recordNumber, std::string_view header,
+                         std::int64_t cleanedLength, const RecordScoring& settings,
+                         std::string& row, std::string& note) {
+  StartRow(recordNumber, header, settings.headerStyle, row);
+  note.clear();
+  row += DefaultScorePart(static_cast<std::size_t>(cleanedLength), settings.performMrs);
 }
 
 RecordRow BuildRecordRow(std::uint64_t recordNumber, std::string record,

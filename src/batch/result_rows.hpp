@@ -68,4 +68,11 @@ RecordRow BuildRecordRow(std::uint64_t recordNumber, std::string record,
 void BuildRecordRowInto(std::uint64_t recordNumber, std::string& record,
                         const RecordScoring& settings, std::string& row, std::string& note);
 
+// The row of a record that was counted, not kept (see RecordCutter): from its `header` (as
+// FindHeaderLine gives it) and its cleaned length, which is over settings.maxLength. The same
+// row BuildRecordRowInto gives the whole record.
+void BuildTalliedRowInto(std::uint64_t recordNumber, std::string_view header,
+                         std::int64_t cleanedLength, const RecordScoring& settings,
+                         std::string& row, std::string& note);
+
 }  // namespace draveth

@@ -31,6 +31,7 @@ struct RecordChunk {
   std::vector<std::string> texts;  // record texts (cleaned sequences once scored)
   std::vector<std::string> rows;   // their rows
   std::vector<std::string> notes;  // per row; empty when there is none
+  std::vector<std::int64_t> tallied;  // a record counted, not kept: its length (text: header)
   std::size_t bytes = 0;           // record text admitted, released once handed on
 };
 
@@ -107,9 +108,12 @@ std::int64_t RunScoringPipeline(RecordReader& reader, const RecordScoring& scori
   // A stop also ends the shuffles of a randomized test and the scoring of a huge record.
   settings.scoring.cancelled = stopped;
   const std::size_t workPerByte = settings.performMrs ? 101 : 1;
+  // A record over the length limit is only counted: its text need not be held.
+  if (settings.maxLength > 0) reader.TallyRecordsLongerThan(settings.maxLength);
 
   std::int64_t next = 0;
   std::string held;  // a record read but not yet admitted
+  std::int64_t heldTally = -1;
   bool holding = false;
   std::atomic<std::size_t> inFlight{0};
   ChunkPool pool;
@@ -135,12 +139,17 @@ std::int64_t RunScoringPipeline(RecordReader& reader, const RecordScoring& scori
         }
         if (!more) break;
         holding = true;
+        heldTally = reader.TalliedLength();
       }
       const std::size_t already = inFlight.load(std::memory_order_acquire) + chunk.bytes;
       if (already > 0 && already + held.size() > kInFlightBytes) break;
       chunk.bytes += held.size();
       work += held.size() * workPerByte;
-      if (chunk.count == chunk.texts.size()) chunk.texts.emplace_back();
+      if (chunk.count == chunk.texts.size()) {
+        chunk.texts.emplace_back();
+        chunk.tallied.emplace_back();
+      }
+      chunk.tallied[chunk.count] = heldTally;
       chunk.texts[chunk.count++].swap(held);
       holding = false;
     }
@@ -160,7 +169,12 @@ std::int64_t RunScoringPipeline(RecordReader& reader, const RecordScoring& scori
       for (std::size_t i = 0; i < chunk.count && !stopped(); ++i) {
         const auto number =
             static_cast<std::uint64_t>(options.firstNumber + chunk.firstIndex) + i + 1;
-        BuildRecordRowInto(number, chunk.texts[i], settings, chunk.rows[i], chunk.notes[i]);
+        if (chunk.tallied[i] >= 0) {
+          BuildTalliedRowInto(number, chunk.texts[i], chunk.tallied[i], settings, chunk.rows[i],
+                              chunk.notes[i]);
+        } else {
+          BuildRecordRowInto(number, chunk.texts[i], settings, chunk.rows[i], chunk.notes[i]);
+        }
       }
     } catch (const ScoringCancelled&) {
       // Only a stop cancels the scoring; its rows are dropped.

@@ -62,7 +62,13 @@ void SequenceTally::Add(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     work_[from + i] = kNormalized[static_cast<unsigned char>(bytes[i])];
   }
+  const bool markBefore = accessionMark_;
   FindMarks(from);
+  if (!markBefore) {
+    const std::size_t mark = accessionMark_ ? work_.find("C_", from > 0 ? from - 1 : 0) + 1
+                                            : work_.size();
+    beforeMark_ += CountKept(std::string_view(work_).substr(from, std::max(mark, from) - from));
+  }
   if (work_.size() > kHeldBack) Decide(work_.size() - kHeldBack);
 }
 

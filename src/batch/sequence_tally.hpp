@@ -10,6 +10,7 @@
 // cleaned length: no title rule can tell a stretch far from every mark from its token.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +27,11 @@ class SequenceTally {
   // The length the batch cleaning (CutHeaderAndClean) gives the whole text added so far. Ends
   // the tally: call once, after the last Add.
   std::int64_t CleanedLength();
+  // Residues the cleaning keeps whatever follows: those before the first accession mark (a
+  // title removal starts at the letter before a "C_" and deletes forward only).
+  std::int64_t SurelyKept() const noexcept {
+    return accessionMark_ ? std::max<std::int64_t>(beforeMark_ - 2, 0) : beforeMark_;
+  }
 
  private:
   struct Span {
@@ -48,6 +54,7 @@ class SequenceTally {
   std::int64_t openStretch_ = -1;  // residues of the stretch being gathered; -1: none open
   std::int64_t total_ = 0;         // residues of the whole text, titles included
   bool accessionMark_ = false;     // the text holds a "C_"
+  std::int64_t beforeMark_ = 0;    // residues before the first "C_" (all, without one)
 };
 
 }  // namespace draveth

@@ -108,6 +108,11 @@ void AppendCp1252AsUtf8(std::string& out, std::string_view bytes) {
 
 LineDecoder::LineDecoder(LineSink sink) : sink_(std::move(sink)) {}
 
+void LineDecoder::SetPieceSink(PieceSink pieces, std::size_t pieceBytes) {
+  pieces_ = std::move(pieces);
+  pieceBytes_ = pieceBytes;
+}
+
 void LineDecoder::StartInside(std::uint64_t offset) {
   encoding_ = Encoding::kPerLine;
   offset_ = offset;
@@ -132,6 +137,12 @@ void LineDecoder::Feed(std::string_view bytes) {
 void LineDecoder::DropPartialLine() {
   partial_.clear();
   partialHigh_ = false;
+  if (pieced_) {
+    pieced_ = false;
+    piecedValid_ = true;
+    pieceCarry_.clear();
+    pieces_({}, PieceEnd::kDropped, true);
+  }
 }
 
 void LineDecoder::Finish() {
@@ -144,7 +155,11 @@ void LineDecoder::Finish() {
     FeedPerLine(utf16Out_, false);
   }
   utf16Carry_.clear();
-  if (!partial_.empty()) EmitLine(partial_, partialHigh_);
+  if (pieced_) {
+    EndLine({}, false);
+  } else if (!partial_.empty()) {
+    EmitLine(partial_, partialHigh_);
+  }
   partial_.clear();
   partialHigh_ = false;
 }
@@ -203,7 +218,9 @@ void LineDecoder::FeedPerLine(std::string_view bytes, bool checkNul) {
       continue;
     }
     const std::string_view piece = bytes.substr(lineStart, i - lineStart);
-    if (partial_.empty()) {
+    if (pieced_) {
+      EndLine(piece, high);
+    } else if (partial_.empty()) {
       EmitLine(piece, high);
     } else {
       partial_.append(piece);
@@ -225,6 +242,54 @@ void LineDecoder::FeedPerLine(std::string_view bytes, bool checkNul) {
   partial_.append(bytes.substr(lineStart));
   partialHigh_ = partialHigh_ || high;
   offset_ += n;
+  if (pieces_ && partial_.size() >= pieceBytes_) SendPiece();
+}
+
+// The line begun goes out as a piece; its validity is followed across the pieces.
+void LineDecoder::SendPiece() {
+  TrackValidity(partial_, partialHigh_, false);
+  pieced_ = true;
+  pieces_(partial_, PieceEnd::kMore, true);
+  partial_.clear();
+  partialHigh_ = false;
+}
+
+// The last piece of a line that went out in pieces.
+void LineDecoder::EndLine(std::string_view piece, bool hasHighBytes) {
+  std::string_view last = piece;
+  if (!partial_.empty()) {
+    partial_.append(piece);
+    last = partial_;
+  }
+  TrackValidity(last, hasHighBytes || partialHigh_, true);
+  pieces_(last, PieceEnd::kLineEnd, piecedValid_);
+  partial_.clear();
+  partialHigh_ = false;
+  pieced_ = false;
+  piecedValid_ = true;
+  pieceCarry_.clear();
+}
+
+// Whether the line's pieces so far are valid UTF-8: a sequence cut at a piece's end is carried
+// over to the next piece; at the line's end nothing may be left over.
+void LineDecoder::TrackValidity(std::string_view bytes, bool hasHighBytes, bool lineEnds) {
+  if (!piecedValid_ || (!hasHighBytes && pieceCarry_.empty())) return;
+  std::string text = pieceCarry_;
+  text.append(bytes);
+  pieceCarry_.clear();
+  std::size_t cut = text.size();
+  if (!lineEnds) {
+    // A lead byte among the last three whose sequence runs past the end waits for the rest.
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+      const auto c = static_cast<unsigned char>(text[text.size() - back]);
+      if ((c & 0xC0) == 0x80) continue;
+      const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      if (length > back) cut = text.size() - back;
+      break;
+    }
+  }
+  pieceCarry_ = text.substr(cut);
+  piecedValid_ = IsValidUtf8(std::string_view(text).substr(0, cut));
 }
 
 void LineDecoder::FeedUtf16(std::string_view bytes) {

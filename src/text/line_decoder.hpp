@@ -8,6 +8,9 @@
 // Lines end at CR LF, LF or CR, also when the CR and the LF arrive in different blocks; a
 // line break at the very end adds no empty line.
 //
+// A line longer than a receiver can hold (a sequence of a gigabyte on one line) can be handed
+// on in pieces as it arrives, see SetPieceSink.
+//
 // Not text: a NUL byte outside UTF-16 stops the stream with NotTextError (a UTF-16 file
 // without a byte-order mark is full of NUL bytes, hence the hint in the message).
 #pragma once
@@ -34,6 +37,17 @@ class LineDecoder {
 
   explicit LineDecoder(LineSink sink);
 
+  // How a piece of a long line ends: more of the line follows, the line ends with it, or the
+  // line begun is dropped (DropPartialLine; no bytes then).
+  enum class PieceEnd { kMore, kLineEnd, kDropped };
+  // Receives a long line in pieces: its raw bytes, not transcoded; with kLineEnd,
+  // `validUtf8` tells whether the whole line is UTF-8 (else it is Windows-1252, and the
+  // receiver transcodes what it keeps of it). The views are valid during the call only.
+  using PieceSink = std::function<void(std::string_view bytes, PieceEnd end, bool validUtf8)>;
+  // From here on, a line that grows past `pieceBytes` before its break arrives goes to
+  // `pieces` instead of the line sink, whole; shorter lines still go to the line sink.
+  void SetPieceSink(PieceSink pieces, std::size_t pieceBytes);
+
   // The bytes fed start inside a text, at a line start `offset` bytes in (a part of a larger
   // input): no byte-order mark is looked for. Call before the first Feed.
   void StartInside(std::uint64_t offset);
@@ -51,6 +65,9 @@ class LineDecoder {
   void FeedPerLine(std::string_view bytes, bool checkNul);
   void FeedUtf16(std::string_view bytes);
   void EmitLine(std::string_view line, bool hasHighBytes);
+  void EndLine(std::string_view piece, bool hasHighBytes);
+  void SendPiece();
+  void TrackValidity(std::string_view bytes, bool hasHighBytes, bool lineEnds);
 
   LineSink sink_;
   Encoding encoding_ = Encoding::kUndecided;
@@ -62,6 +79,11 @@ class LineDecoder {
   std::string utf16Out_;      // UTF-16 decoded to UTF-8, one block at a time
   std::string utf16Carry_;    // an odd byte or a high surrogate waiting for its partner
   std::string transcoded_;    // a Windows-1252 line in UTF-8
+  PieceSink pieces_;
+  std::size_t pieceBytes_ = 0;
+  bool pieced_ = false;       // the line begun has gone out in pieces
+  bool piecedValid_ = true;   // ... and is valid UTF-8 so far
+  std::string pieceCarry_;    // a UTF-8 sequence cut at the end of the last piece
 };
 
 // True when `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values past

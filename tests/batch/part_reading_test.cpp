@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/header_fields.hpp"
 #include "batch/input_index.hpp"
 #include "batch/part_plan.hpp"
 #include "batch/record_reader.hpp"
@@ -39,6 +40,18 @@ PartRecords ReadPart(const std::string& path, PartNumber part) {
   return result;
 }
 
+// A record as its row sees it: the header and the text after the header line. (A header
+// line too long to hold whole arrives from its ">" on: what stands before belongs to no
+// record.)
+std::vector<std::string> AsScored(const std::vector<std::string>& records) {
+  std::vector<std::string> scored;
+  for (const std::string& record : records) {
+    const HeaderLine line = FindHeaderLine(record);
+    scored.push_back(line.header + "|" + record.substr(line.sequenceStart));
+  }
+  return scored;
+}
+
 // Every part of `n`, joined: the same records as the whole input, each part numbered from
 // where the one before it ended.
 void ExpectPartsMakeWhole(const std::string& path, const std::string& bytes, int n) {
@@ -52,7 +65,7 @@ void ExpectPartsMakeWhole(const std::string& path, const std::string& bytes, int
     }
     joined.insert(joined.end(), part.records.begin(), part.records.end());
   }
-  EXPECT_EQ(joined, whole) << "N=" << n;
+  EXPECT_EQ(AsScored(joined), AsScored(whole)) << "N=" << n;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

@@ -28,7 +28,12 @@ std::int64_t TallyInPieces(const std::string& text, std::mt19937& random) {
     tally.Add(std::string_view(text).substr(at, size));
     at += size;
   }
-  return tally.CleanedLength();
+  // What the tally calls surely kept may never exceed the length (the reader drops a record's
+  // text on it).
+  const std::int64_t surely = tally.SurelyKept();
+  const std::int64_t length = tally.CleanedLength();
+  EXPECT_LE(surely, length);
+  return length;
 }
 
 // Pieces that make and break titles: accessions, both phrases, halves of a phrase that a

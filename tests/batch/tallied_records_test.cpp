@@ -1,0 +1,105 @@
+// Records over the length limit are counted as they stream, not held: every row equals the
+// row of the whole record text, whatever the record's shape (one line of megabytes, a header
+// line that arrives in pieces, titles, no header at all, line ends), and a record whose text
+// is large but whose cleaned sequence is within the limit is still scored.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "batch/record_split.hpp"
+#include "batch/scoring_pipeline.hpp"
+#include "support/temp_folder.hpp"
+#include "text/text_file.hpp"
+
+namespace draveth {
+namespace {
+
+using test_files::TempFolder;
+
+constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+
+std::vector<std::string> ExpectedRows(const std::string& bytes, const RecordScoring& scoring) {
+  std::vector<std::string> rows;
+  std::uint64_t number = 0;
+  for (std::string& record : SplitRecords(DecodeTextLines(bytes))) {
+    rows.push_back(BuildRecordRow(++number, std::move(record), scoring).row);
+  }
+  return rows;
+}
+
+std::vector<std::string> PipelineRows(const std::string& path, const RecordScoring& scoring) {
+  RecordReader reader(path, 1);
+  std::vector<std::string> rows;
+  RunScoringPipeline(reader, scoring, {}, {}, [&rows](const RowBatch& batch) {
+    rows.insert(rows.end(), batch.rows.begin(), batch.rows.end());
+  });
+  return rows;
+}
+
+// `bytes` residue letters as lines of `line` bytes each (0: one line), each ended by `end`.
+std::string Residues(std::size_t bytes, std::size_t line, const std::string& end) {
+  static const std::string kLetters = "MKVLAGTSDEQRNHWYFPIC";
+  std::string text;
+  text.reserve(bytes + bytes / (line ? line : bytes) * end.size() + end.size());
+  for (std::size_t i = 0; i < bytes; ++i) {
+    text.push_back(kLetters[(i * 7 + i / 13) % kLetters.size()]);
+    if (line != 0 && (i + 1) % line == 0) text += end;
+  }
+  if (line == 0) text += end;
+  return text;
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+};
+
+std::vector<Case> Cases() {
+  const std::string big = Residues(10 * kMegabyte, 0, "\n");
+  const std::string lines = Residues(10 * kMegabyte, 60, "\r\n");
+  const std::string shortRecord = ">gi|5|x| short [E. coli]\n" + Residues(300, 60, "\n");
+  const std::string junk(10 * kMegabyte, '7');
+  return {
+      {"one record on one line", ">gi|1|a| huge [H]\n" + big},
+      {"one record without a final line break", ">one\n" + big.substr(0, big.size() - 1)},
+      {"among short records, CR LF lines", shortRecord + ">gi|2|b| lines [L]\r\n" + lines +
+                                                 shortRecord},
+      {"first of many, one line", ">first\n" + big + shortRecord + shortRecord},
+      {"a long line that turns out a header line",
+       shortRecord + ">huge\n" + big.substr(0, big.size() - 1) + " late>gi|9|z| [Z]\n" +
+           Residues(500, 0, "\n")},
+      {"a header line of megabytes", ">" + std::string(3 * kMegabyte, 'h') + " [\xE9t\xE9]\n" +
+                                         Residues(400, 0, "\n") + shortRecord},
+      {"titles early and late", ">titled\nMKNC_1 x COMPLETE SEQUENCE" + big +
+                                    "NC_2 y COMPLETE GENOME" + lines + shortRecord},
+      {"titles past the limit", ">late\n" + big + "AC_1 x" + big + " COMPLETE SEQUENCE\nNC_2 " +
+                                    lines + "COMPLETE GENOME" + shortRecord},
+      {"a title that removes the text", ">gone\nMKVNC_1 " + big + " COMPLETE SEQUENCE" +
+                                            Residues(200, 0, "\n") + shortRecord},
+      {"no header at all", big + lines},
+      {"text before the first header", big + ">after\n" + Residues(700, 0, "\n")},
+      {"large text, short sequence", ">junk\n" + junk + "\n" + Residues(500, 0, "\n") +
+                                         shortRecord},
+  };
+}
+
+TEST(TalliedRecords, GiveTheRowsOfTheWholeRecords) {
+  TempFolder folder;
+  const std::string path = (folder.path() / "in.fasta").string();
+  RecordScoring scoring;
+  scoring.maxLength = 1000;
+  scoring.mrsSeed = 5;
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    for (const bool mrs : {false, true}) {
+      scoring.performMrs = mrs;
+      EXPECT_EQ(PipelineRows(path, scoring), ExpectedRows(c.bytes, scoring));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace draveth
