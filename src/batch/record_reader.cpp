@@ -40,11 +40,9 @@ RecordReader::RecordReader(std::vector<std::string> lines)
     : lines_(std::move(lines)), decoder_([](std::string_view) {}) {}
 
 void RecordReader::TakeLongLinesInPieces() {
-  decoder_.SetPieceSink(
-      [this](std::string_view bytes, LineDecoder::PieceEnd end, bool validUtf8) {
-        cutter_.AddLinePiece(bytes, end, validUtf8);
-      },
-      kLinePieceBytes);
+  decoder_.SetPieceSink([this](std::string_view bytes, LineDecoder::PieceEnd end,
+                               bool validUtf8) { cutter_.AddLinePiece(bytes, end, validUtf8); },
+                        kLinePieceBytes);
 }
 
 bool RecordReader::Next(std::string& record) {

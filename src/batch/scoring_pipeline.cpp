@@ -28,11 +28,11 @@ constexpr std::size_t kInFlightBytes = std::size_t{8} << 20;
 struct RecordChunk {
   std::int64_t firstIndex = 0;
   std::size_t count = 0;
-  std::vector<std::string> texts;  // record texts (cleaned sequences once scored)
-  std::vector<std::string> rows;   // their rows
-  std::vector<std::string> notes;  // per row; empty when there is none
+  std::vector<std::string> texts;     // record texts (cleaned sequences once scored)
+  std::vector<std::string> rows;      // their rows
+  std::vector<std::string> notes;     // per row; empty when there is none
   std::vector<std::int64_t> tallied;  // a record counted, not kept: its length (text: header)
-  std::size_t bytes = 0;           // record text admitted, released once handed on
+  std::size_t bytes = 0;              // record text admitted, released once handed on
 };
 
 // Items done with, for the reading stage to fill again. Strings that grew large for one long

@@ -65,8 +65,8 @@ void SequenceTally::Add(std::string_view bytes) {
   const bool markBefore = accessionMark_;
   FindMarks(from);
   if (!markBefore) {
-    const std::size_t mark = accessionMark_ ? work_.find("C_", from > 0 ? from - 1 : 0) + 1
-                                            : work_.size();
+    const std::size_t mark =
+        accessionMark_ ? work_.find("C_", from > 0 ? from - 1 : 0) + 1 : work_.size();
     beforeMark_ += CountKept(std::string_view(work_).substr(from, std::max(mark, from) - from));
   }
   if (work_.size() > kHeldBack) Decide(work_.size() - kHeldBack);

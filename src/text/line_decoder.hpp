@@ -81,9 +81,9 @@ class LineDecoder {
   std::string transcoded_;    // a Windows-1252 line in UTF-8
   PieceSink pieces_;
   std::size_t pieceBytes_ = 0;
-  bool pieced_ = false;       // the line begun has gone out in pieces
-  bool piecedValid_ = true;   // ... and is valid UTF-8 so far
-  std::string pieceCarry_;    // a UTF-8 sequence cut at the end of the last piece
+  bool pieced_ = false;      // the line begun has gone out in pieces
+  bool piecedValid_ = true;  // ... and is valid UTF-8 so far
+  std::string pieceCarry_;   // a UTF-8 sequence cut at the end of the last piece
 };
 
 // True when `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values past

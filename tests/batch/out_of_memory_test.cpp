@@ -5,11 +5,15 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "batch/result_rows.hpp"
+#include "batch/scoring_pipeline.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -68,6 +72,30 @@ TEST(OutOfMemory, FailsTheRowNamingTheRecordInsteadOfADefaultRow) {
   // With memory the same record is scored.
   settings.performMrs = false;
   EXPECT_NO_THROW(BuildRecordRow(7, record, settings));
+}
+
+// A record over the length limit is counted, never held: a 48 MB line is read with every
+// allocation of 24 MB or more refused, and gives its default row with its length.
+TEST(OutOfMemory, ARecordOverTheLimitIsNeverHeldWhole) {
+  test_files::TempFolder folder;
+  const std::string path = (folder.path() / "huge.fasta").string();
+  constexpr std::size_t kResidues = std::size_t{48} << 20;
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << ">gi|3|huge| one line [M]\n";
+    const std::string block(std::size_t{1} << 20, 'M');
+    for (std::size_t i = 0; i < kResidues / block.size(); ++i) out << block;
+    out << "\n";
+  }
+  RecordScoring settings;
+  settings.maxLength = 4000;
+  std::vector<std::string> rows;
+  RecordReader reader(path, 1);
+  RefuseLargeBlocks refuse(std::size_t{24} << 20);
+  RunScoringPipeline(reader, settings, {}, {}, [&rows](const RowBatch& batch) {
+    rows.insert(rows.end(), batch.rows.begin(), batch.rows.end());
+  });
+  EXPECT_EQ(rows, std::vector<std::string>{"1,gi.3,\"M\",\"one line\",0.046 (0),50331648"});
 }
 
 }  // namespace

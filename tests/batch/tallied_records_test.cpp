@@ -64,8 +64,8 @@ std::vector<Case> Cases() {
   return {
       {"one record on one line", ">gi|1|a| huge [H]\n" + big},
       {"one record without a final line break", ">one\n" + big.substr(0, big.size() - 1)},
-      {"among short records, CR LF lines", shortRecord + ">gi|2|b| lines [L]\r\n" + lines +
-                                                 shortRecord},
+      {"among short records, CR LF lines",
+       shortRecord + ">gi|2|b| lines [L]\r\n" + lines + shortRecord},
       {"first of many, one line", ">first\n" + big + shortRecord + shortRecord},
       {"a long line that turns out a header line",
        shortRecord + ">huge\n" + big.substr(0, big.size() - 1) + " late>gi|9|z| [Z]\n" +
@@ -76,12 +76,12 @@ std::vector<Case> Cases() {
                                     "NC_2 y COMPLETE GENOME" + lines + shortRecord},
       {"titles past the limit", ">late\n" + big + "AC_1 x" + big + " COMPLETE SEQUENCE\nNC_2 " +
                                     lines + "COMPLETE GENOME" + shortRecord},
-      {"a title that removes the text", ">gone\nMKVNC_1 " + big + " COMPLETE SEQUENCE" +
-                                            Residues(200, 0, "\n") + shortRecord},
+      {"a title that removes the text",
+       ">gone\nMKVNC_1 " + big + " COMPLETE SEQUENCE" + Residues(200, 0, "\n") + shortRecord},
       {"no header at all", big + lines},
       {"text before the first header", big + ">after\n" + Residues(700, 0, "\n")},
-      {"large text, short sequence", ">junk\n" + junk + "\n" + Residues(500, 0, "\n") +
-                                         shortRecord},
+      {"large text, short sequence",
+       ">junk\n" + junk + "\n" + Residues(500, 0, "\n") + shortRecord},
   };
 }
 

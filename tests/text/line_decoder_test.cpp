@@ -112,6 +112,52 @@ TEST(LineDecoder, BlockBoundariesChangeNothing) {
   EXPECT_EQ(Decode("a\r\nb", 2), (Lines{"a", "b"}));  // the CR LF split between two blocks
 }
 
+// Lines longer than the piece size arrive in pieces, raw, with the whole line's validity at
+// its end; put back together and transcoded where invalid, they are the lines decoded whole.
+Lines DecodeInPieces(const std::string& bytes, std::size_t block, std::size_t pieceBytes) {
+  Lines lines;
+  std::string pieced;
+  LineDecoder decoder([&lines](std::string_view line) { lines.emplace_back(line); });
+  decoder.SetPieceSink(
+      [&](std::string_view bytes, LineDecoder::PieceEnd end, bool validUtf8) {
+        pieced.append(bytes);
+        if (end == LineDecoder::PieceEnd::kMore) return;
+        EXPECT_EQ(end, LineDecoder::PieceEnd::kLineEnd);
+        EXPECT_EQ(validUtf8, IsValidUtf8(pieced)) << pieced;
+        std::string line;
+        if (validUtf8) {
+          line = pieced;
+        } else {
+          AppendCp1252AsUtf8(line, pieced);
+        }
+        lines.push_back(line);
+        pieced.clear();
+      },
+      pieceBytes);
+  for (std::size_t at = 0; at < bytes.size(); at += block) {
+    decoder.Feed(std::string_view(bytes).substr(at, block));
+  }
+  decoder.Finish();
+  return lines;
+}
+
+TEST(LineDecoder, LongLinesInPiecesAreTheLinesWhole) {
+  const std::vector<std::string> inputs = {
+      "caf\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80 long line\nshort\n\xC3\xA9\xC3\xA9\xC3\xA9\xC3",
+      "bad \xE9 byte in a long line\r\nend \xC3\xA9 cut \xE2\x82",
+      "\xED\xA0\x80 surrogate\n\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n",
+  };
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input);
+    const Lines whole = Decode(input);
+    for (std::size_t block = 1; block <= 7; block += 3) {
+      for (std::size_t pieceBytes = 1; pieceBytes <= 6; ++pieceBytes) {
+        EXPECT_EQ(DecodeInPieces(input, block, pieceBytes), whole);
+      }
+    }
+  }
+}
+
 TEST(LineDecoder, Utf16PairsAndLoneSurrogates) {
   EXPECT_EQ(Decode(std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6)), (Lines{"\xF0\x9F\x98\x80"}));
   EXPECT_EQ(Decode(std::string("\xFF\xFE\x3D\xD8x\0", 6)), (Lines{"\xEF\xBF\xBDx"}));
