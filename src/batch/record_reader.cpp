@@ -10,8 +10,6 @@ namespace {
 
 // Lines of the window's text handed to the cutter per step.
 constexpr std::size_t kLinesPerStep = 4096;
-// A line longer than this goes to the cutter in pieces of about this size.
-constexpr std::size_t kLinePieceBytes = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -42,7 +40,7 @@ RecordReader::RecordReader(std::vector<std::string> lines)
 void RecordReader::TakeLongLinesInPieces() {
   decoder_.SetPieceSink([this](std::string_view bytes, LineDecoder::PieceEnd end,
                                bool validUtf8) { cutter_.AddLinePiece(bytes, end, validUtf8); },
-                        kLinePieceBytes);
+                        kLongLinePieceBytes);
 }
 
 bool RecordReader::Next(std::string& record) {

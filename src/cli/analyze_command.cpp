@@ -156,9 +156,17 @@ int RunAnalyze(const AnalyzeCommandOptions& options) {
   const CancelOnSignal cancelOnSignal;
   SequenceInput input;
   try {
-    std::vector<std::string> lines = ReadTextLines(options.input, CancelRequested);
+    std::vector<std::string> lines =
+        ReadTextLinesUpTo(options.input, kLongestInputTextBytes, CancelRequested);
     if (CancelRequested()) return Cancelled();
     input = PrepareSequenceInput(JoinInputLines(lines));
+  } catch (const TextTooLongError&) {
+    PrintError(kName, InputName(options.input) + ": more than " +
+                          std::to_string(kLongestInputTextBytes >> 20) +
+                          " MiB of text, far more than one sequence of at most " +
+                          std::to_string(kMaxSequenceLength) +
+                          " residues; nothing was analyzed (draveth batch scores many records)");
+    return kExitFailed;
   } catch (const TextFileError& error) {
     if (CancelRequested()) return Cancelled();
     PrintError(kName, error.what());

@@ -12,6 +12,10 @@ namespace draveth {
 
 inline constexpr int kMinSequenceLength = 60;
 inline constexpr int kMaxSequenceLength = 5000;
+// The most text an input file may hold: a thousand times what a sequence of kMaxSequenceLength
+// residues with its descriptor and line breaks needs, so that no real input comes near it,
+// while a proteome given by mistake is refused after reading just that much.
+inline constexpr std::size_t kLongestInputTextBytes = std::size_t{16} << 20;
 // The descriptor shown for an input without ">" (the batch scorer has its own, without the
 // full stop).
 inline constexpr char kNoDescriptorText[] = "No FASTA descriptor.";

@@ -30,6 +30,10 @@ class NotTextError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The piece size the readers ask for (SetPieceSink): lines longer than this are not held
+// whole by the decoder.
+inline constexpr std::size_t kLongLinePieceBytes = std::size_t{1} << 20;
+
 class LineDecoder {
  public:
   // Receives each line without its break; the view is valid during the call only.

@@ -1,5 +1,7 @@
 #include "text/text_file.hpp"
 
+#include <limits>
+
 #include "text/block_reader.hpp"
 #include "text/line_decoder.hpp"
 #include "text/output_file.hpp"
@@ -15,17 +17,48 @@ std::vector<std::string> DecodeTextLines(std::string_view bytes) {
 }
 
 std::vector<std::string> ReadTextLines(const std::string& path, ReadCancelled cancelled) {
+  return ReadTextLinesUpTo(path, std::numeric_limits<std::size_t>::max(), std::move(cancelled));
+}
+
+TextTooLongError::TextTooLongError(const std::string& path, std::size_t limit)
+    : TextFileError(path, "the text is longer than " + std::to_string(limit) + " bytes", false) {}
+
+std::vector<std::string> ReadTextLinesUpTo(const std::string& path, std::size_t maxTextBytes,
+                                           ReadCancelled cancelled) {
   BlockReader reader(path, 0, std::move(cancelled));
   std::vector<std::string> lines;
-  LineDecoder decoder([&lines](std::string_view line) { lines.emplace_back(line); });
+  std::size_t text = 0;
+  LineDecoder decoder([&lines, &text](std::string_view line) {
+    lines.emplace_back(line);
+    text += line.size() + 1;
+  });
+  // A line that never ends is handed on in pieces, so that it is counted as it grows.
+  std::string longLine;
+  decoder.SetPieceSink(
+      [&](std::string_view bytes, LineDecoder::PieceEnd end, bool validUtf8) {
+        longLine.append(bytes);
+        text += bytes.size();
+        if (end == LineDecoder::PieceEnd::kMore) return;
+        if (validUtf8) {
+          lines.push_back(std::move(longLine));
+        } else {
+          lines.emplace_back();
+          AppendCp1252AsUtf8(lines.back(), longLine);
+        }
+        longLine.clear();
+        ++text;
+      },
+      kLongLinePieceBytes);
   try {
     for (std::string_view block = reader.Next(); !block.empty(); block = reader.Next()) {
       decoder.Feed(block);
+      if (text > maxTextBytes) throw TextTooLongError(reader.source().name(), maxTextBytes);
     }
     decoder.Finish();
   } catch (const NotTextError& error) {
     throw TextFileError(reader.source().name(), error.what(), false);
   }
+  if (text > maxTextBytes) throw TextTooLongError(reader.source().name(), maxTextBytes);
   return lines;
 }
 

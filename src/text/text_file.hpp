@@ -31,6 +31,18 @@ std::vector<std::string> DecodeTextLines(std::string_view bytes);
 // stream's data asks it (see InputSource); a cancel ends the lines there.
 std::vector<std::string> ReadTextLines(const std::string& path, ReadCancelled cancelled = {});
 
+// The text of an input is longer than its reader takes; reading stopped there.
+class TextTooLongError : public TextFileError {
+ public:
+  TextTooLongError(const std::string& path, std::size_t limit);
+};
+
+// ReadTextLines for a reader that takes at most `maxTextBytes` of decoded text (lines and
+// one byte per line break): reading stops as soon as the text passes that, with
+// TextTooLongError, so that a huge input is refused after reading just past the limit.
+std::vector<std::string> ReadTextLinesUpTo(const std::string& path, std::size_t maxTextBytes,
+                                           ReadCancelled cancelled = {});
+
 // Writes `lines` to `path` ("-" is standard output), each followed by CR LF.
 // Throws TextFileError; on failure an existing regular file at `path` is unchanged.
 void WriteTextLines(const std::string& path, const std::vector<std::string>& lines);

@@ -233,7 +233,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "'FILE': " + kUnreadable},
         FailureCase{"TooShortShowsLength", "FILE", std::string(59, 'A') + "\n", 1,
                     "Sequence Length: 59"},
-        FailureCase{"ListOnFullDevice", "--strand-list full FILE", k61, 1, "cannot write 'full'"}),
+        FailureCase{"ListOnFullDevice", "--strand-list full FILE", k61, 1, "cannot write 'full'"},
+        // Refused once the text passes the limit: one long line, and many lines.
+        FailureCase{"HugeLine", "FILE", ">x\n" + std::string(std::size_t{17} << 20, 'M'), 1,
+                    "'FILE': more than 16 MiB of text, far more than one sequence of at most "
+                    "5000 residues; nothing was analyzed"},
+        FailureCase{"HugeText", "--strand-list L FILE",
+                    [] {
+                      std::string text;
+                      while (text.size() <= (std::size_t{16} << 20)) text += k61;
+                      return text;
+                    }(),
+                    1, "more than 16 MiB of text"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // The command itself links no Qt library: only draveth-plot does, which `--plot` starts.
