@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "batch/header_fields.hpp"
-#include "text/line_decoder.hpp"
 
 namespace draveth {
 
@@ -158,8 +157,10 @@ void RecordCutter::AddLinePiece(std::string_view bytes, PieceEnd end, bool valid
     TakeBackPieces();
     piecesHeader_ = true;
     bytes.remove_prefix(gt);
+    if (!stretches_) stretches_ = std::make_shared<HeaderStretches>();
+    headerPieces_.emplace(stretches_);
   }
-  cut_.append(bytes);
+  headerPieces_->Add(bytes);
   if (end == PieceEnd::kLineEnd) EndHeaderPieces(validUtf8);
 }
 
@@ -172,6 +173,7 @@ void RecordCutter::TakeBackPieces() {
 
 void RecordCutter::DropPieces() {
   TakeBackPieces();
+  headerPieces_.reset();
   inPieces_ = false;
 }
 
@@ -185,16 +187,13 @@ void RecordCutter::EndSequencePieces() {
 }
 
 void RecordCutter::EndHeaderPieces(bool validUtf8) {
-  std::string line = cut_.substr(piecesStart_);
-  cut_.resize(piecesStart_);
+  HeaderSkeleton::Result header = headerPieces_->Finish(validUtf8);
+  headerPieces_.reset();
   inPieces_ = false;
   beforePieces_.reset();
-  if (!validUtf8) {
-    std::string transcoded;
-    AppendCp1252AsUtf8(transcoded, line);
-    line.swap(transcoded);
-  }
-  AddHeaderLine(line);
+  header.header.insert(0, 1, '>');
+  AddHeaderLine(header.header);
+  currentSkeleton_ = header.skeleton;
 }
 
 void RecordCutter::EndCurrentRecord() {
@@ -202,12 +201,13 @@ void RecordCutter::EndCurrentRecord() {
     const bool glued = many_ || !tally_->withBreaks;
     const std::int64_t length =
         glued ? tally_->glued.CleanedLength() : tally_->withBreaks->CleanedLength();
-    ready_.push_back({cut_.size(), 0, length});
+    ready_.push_back({cut_.size(), 0, length, currentSkeleton_});
     talliedHeaders_.push_back(std::move(tally_->header));
   } else {
-    ready_.push_back({currentStart_, cut_.size() - currentStart_, -1});
+    ready_.push_back({currentStart_, cut_.size() - currentStart_, -1, currentSkeleton_});
   }
   tally_.reset();
+  currentSkeleton_ = false;
   currentStart_ = cut_.size();
 }
 
@@ -240,6 +240,7 @@ bool RecordCutter::TakeRecord(std::string& record) {
   if (nextReady_ == ready_.size()) return false;
   const Ready next = ready_[nextReady_++];
   takenTally_ = next.tallied;
+  takenSkeleton_ = next.skeletonHeader;
   if (next.tallied >= 0) {
     record = std::move(talliedHeaders_.front());
     talliedHeaders_.pop_front();

@@ -13,16 +13,19 @@
 // a record has grown large, its sequence text is also counted as it arrives (SequenceTally),
 // and as soon as that count shows it over the limit its text is let go. Such a record comes
 // out as its header and its cleaned length (TalliedLength). Lines too long to hold arrive in
-// pieces (AddLinePiece), so that memory stays flat for any record over the limit.
+// pieces (AddLinePiece), so that memory stays flat for any record over the limit; a header
+// line among them is kept as a skeleton (TakenHeaderIsSkeleton).
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "batch/header_skeleton.hpp"
 #include "batch/sequence_tally.hpp"
 #include "text/line_decoder.hpp"
 
@@ -52,6 +55,12 @@ class RecordCutter {
   bool TakeRecord(std::string& record);
   // The cleaned length of the record last taken when it was counted, not kept; else -1.
   std::int64_t TalliedLength() const noexcept { return takenTally_; }
+  // The header of the record last taken is a skeleton (a header line too long to hold, see
+  // header_skeleton.hpp): its fields need ExpandHeaderTokens with Stretches().
+  bool TakenHeaderIsSkeleton() const noexcept { return takenSkeleton_; }
+  // Where the skeleton headers' stretches are; null before the first one. Lives as long as
+  // this cutter.
+  const HeaderStretches* Stretches() const noexcept { return stretches_.get(); }
   // Lines holding ">" so far (CountRecords of the lines so far).
   std::int64_t HeaderLines() const noexcept { return headerLines_; }
   // Bytes of the record being cut (to bound what is held in memory).
@@ -70,6 +79,7 @@ class RecordCutter {
     std::size_t start = 0;
     std::size_t length = 0;
     std::int64_t tallied = -1;
+    bool skeletonHeader = false;
   };
 
   void AddHeaderLine(std::string_view line);
@@ -94,6 +104,10 @@ class RecordCutter {
   std::size_t nextReady_ = 0;
   std::deque<std::string> talliedHeaders_;  // of the tallied records in ready_, in order
   std::int64_t takenTally_ = -1;
+  bool takenSkeleton_ = false;
+  bool currentSkeleton_ = false;  // the record being cut has a skeleton header
+  std::shared_ptr<HeaderStretches> stretches_;
+  std::optional<HeaderSkeleton> headerPieces_;  // a header line arriving in pieces
 
   std::int64_t tallyLimit_ = 0;  // 0: every record is kept
   std::optional<Tally> tally_;

@@ -55,6 +55,9 @@ class RecordReader {
   void TallyRecordsLongerThan(std::int64_t residues) { cutter_.TallyRecordsLongerThan(residues); }
   // The cleaned length of the record last read when it was counted, not kept; else -1.
   std::int64_t TalliedLength() const noexcept { return cutter_.TalliedLength(); }
+  // The header of the record last read is a skeleton, see RecordCutter.
+  bool HeaderIsSkeleton() const noexcept { return cutter_.TakenHeaderIsSkeleton(); }
+  const HeaderStretches* Stretches() const noexcept { return cutter_.Stretches(); }
 
   // For progress: stored bytes read so far (compressed bytes for a compressed file) and the
   // file's stored size; 0 and absent for lines and streams of unknown size. Any thread.

@@ -86,24 +86,25 @@ RecordOutOfMemoryError::RecordOutOfMemoryError(std::uint64_t recordNumber, std::
 
 namespace {
 
-// Columns 1 to 4 and the comma before the score part.
+// Columns 1 to 4 and the comma before the score part; the fields of a skeleton header get
+// their stretches back.
 void StartRow(std::uint64_t recordNumber, std::string_view header, HeaderStyle style,
-              std::string& row) {
+              const HeaderStretches* stretches, std::string& row) {
   row.clear();
   row += std::to_string(recordNumber);
-  row += ',';
-  AppendCsvField(row, GiField(header));
-  row += ',';
-  AppendCsvField(row, OrganismField(header, style));
-  row += ',';
-  AppendCsvField(row, NameField(header, style));
+  for (HeaderField field :
+       {GiField(header), OrganismField(header, style), NameField(header, style)}) {
+    if (stretches != nullptr) ExpandHeaderTokens(field.text, *stretches);
+    row += ',';
+    AppendCsvField(row, field);
+  }
   row += ',';
 }
 
 void BuildRow(std::uint64_t recordNumber, std::string& record, const RecordScoring& settings,
-              std::string& row, std::string& note) {
+              std::string& row, std::string& note, const HeaderStretches* stretches) {
   const std::string header = CutHeaderAndClean(record);
-  StartRow(recordNumber, header, settings.headerStyle, row);
+  StartRow(recordNumber, header, settings.headerStyle, stretches, row);
   note.clear();
   try {
     row += ScoreRecord(record, settings, recordNumber);
@@ -123,9 +124,10 @@ void BuildRow(std::uint64_t recordNumber, std::string& record, const RecordScori
 }  // namespace
 
 void BuildRecordRowInto(std::uint64_t recordNumber, std::string& record,
-                        const RecordScoring& settings, std::string& row, std::string& note) {
+                        const RecordScoring& settings, std::string& row, std::string& note,
+                        const HeaderStretches* stretches) {
   try {
-    BuildRow(recordNumber, record, settings, row, note);
+    BuildRow(recordNumber, record, settings, row, note, stretches);
   } catch (const std::bad_alloc&) {
     // A default row would pass for a score: the whole job fails instead.
     throw RecordOutOfMemoryError(recordNumber, record.size());
@@ -134,8 +136,8 @@ void BuildRecordRowInto(std::uint64_t recordNumber, std::string& record,
 
 void BuildTalliedRowInto(std::uint64_t recordNumber, std::string_view header,
                          std::int64_t cleanedLength, const RecordScoring& settings,
-                         std::string& row, std::string& note) {
-  StartRow(recordNumber, header, settings.headerStyle, row);
+                         std::string& row, std::string& note, const HeaderStretches* stretches) {
+  StartRow(recordNumber, header, settings.headerStyle, stretches, row);
   note.clear();
   row += DefaultScorePart(static_cast<std::size_t>(cleanedLength), settings.performMrs);
 }

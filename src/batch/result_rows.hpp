@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "batch/header_fields.hpp"
+#include "batch/header_skeleton.hpp"
 #include "core/randomized_score.hpp"
 #include "core/scoring.hpp"
 
@@ -65,14 +66,17 @@ RecordRow BuildRecordRow(std::uint64_t recordNumber, std::string record,
 
 // The same into `row` and `note` (replacing what they held, keeping their storage); `record`
 // is left holding the cleaned sequence. For a loop over many records.
+// `stretches`: the record's header is a skeleton whose tokens these put back (else null).
 void BuildRecordRowInto(std::uint64_t recordNumber, std::string& record,
-                        const RecordScoring& settings, std::string& row, std::string& note);
+                        const RecordScoring& settings, std::string& row, std::string& note,
+                        const HeaderStretches* stretches = nullptr);
 
 // The row of a record that was counted, not kept (see RecordCutter): from its `header` (as
 // FindHeaderLine gives it) and its cleaned length, which is over settings.maxLength. The same
 // row BuildRecordRowInto gives the whole record.
 void BuildTalliedRowInto(std::uint64_t recordNumber, std::string_view header,
                          std::int64_t cleanedLength, const RecordScoring& settings,
-                         std::string& row, std::string& note);
+                         std::string& row, std::string& note,
+                         const HeaderStretches* stretches = nullptr);
 
 }  // namespace draveth

@@ -32,7 +32,9 @@ struct RecordChunk {
   std::vector<std::string> rows;      // their rows
   std::vector<std::string> notes;     // per row; empty when there is none
   std::vector<std::int64_t> tallied;  // a record counted, not kept: its length (text: header)
-  std::size_t bytes = 0;              // record text admitted, released once handed on
+  std::vector<char> skeleton;         // the record's header is a skeleton (see RecordCutter)
+  const HeaderStretches* stretches = nullptr;  // of the skeleton headers
+  std::size_t bytes = 0;                       // record text admitted, released once handed on
 };
 
 // Items done with, for the reading stage to fill again. Strings that grew large for one long
@@ -64,6 +66,7 @@ class ChunkPool {
     }
     chunk.count = 0;
     chunk.bytes = 0;
+    chunk.stretches = nullptr;
     const std::lock_guard lock(mutex_);
     if (chunks_.size() < kKeptChunks) chunks_.push_back(std::move(chunk));
   }
@@ -114,6 +117,7 @@ std::int64_t RunScoringPipeline(RecordReader& reader, const RecordScoring& scori
   std::int64_t next = 0;
   std::string held;  // a record read but not yet admitted
   std::int64_t heldTally = -1;
+  bool heldSkeleton = false;
   bool holding = false;
   std::atomic<std::size_t> inFlight{0};
   ChunkPool pool;
@@ -140,6 +144,7 @@ std::int64_t RunScoringPipeline(RecordReader& reader, const RecordScoring& scori
         if (!more) break;
         holding = true;
         heldTally = reader.TalliedLength();
+        heldSkeleton = reader.HeaderIsSkeleton();
       }
       const std::size_t already = inFlight.load(std::memory_order_acquire) + chunk.bytes;
       if (already > 0 && already + held.size() > kInFlightBytes) break;
@@ -148,8 +153,11 @@ std::int64_t RunScoringPipeline(RecordReader& reader, const RecordScoring& scori
       if (chunk.count == chunk.texts.size()) {
         chunk.texts.emplace_back();
         chunk.tallied.emplace_back();
+        chunk.skeleton.emplace_back();
       }
       chunk.tallied[chunk.count] = heldTally;
+      chunk.skeleton[chunk.count] = heldSkeleton;
+      if (heldSkeleton) chunk.stretches = reader.Stretches();
       chunk.texts[chunk.count++].swap(held);
       holding = false;
     }
@@ -169,11 +177,13 @@ std::int64_t RunScoringPipeline(RecordReader& reader, const RecordScoring& scori
       for (std::size_t i = 0; i < chunk.count && !stopped(); ++i) {
         const auto number =
             static_cast<std::uint64_t>(options.firstNumber + chunk.firstIndex) + i + 1;
+        const HeaderStretches* stretches = chunk.skeleton[i] ? chunk.stretches : nullptr;
         if (chunk.tallied[i] >= 0) {
           BuildTalliedRowInto(number, chunk.texts[i], chunk.tallied[i], settings, chunk.rows[i],
-                              chunk.notes[i]);
+                              chunk.notes[i], stretches);
         } else {
-          BuildRecordRowInto(number, chunk.texts[i], settings, chunk.rows[i], chunk.notes[i]);
+          BuildRecordRowInto(number, chunk.texts[i], settings, chunk.rows[i], chunk.notes[i],
+                             stretches);
         }
       }
     } catch (const ScoringCancelled&) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "batch/stretch_tokens.hpp"
 #include "core/residues.hpp"
 #include "text/accession_titles.hpp"
 
@@ -17,10 +18,6 @@ constexpr std::string_view kPhraseHead = "COMPLETE";  // both closing phrases, t
 // Bytes held back undecided: a mark found later may still reach this far back.
 constexpr std::size_t kHeldBack = kReach + kPhraseHead.size() + 24;
 
-// A stretch's token: a byte no normalized text byte has, then its index in eleven digits.
-constexpr char kTokenMark = '\x01';
-constexpr char kDigitZero = '\x02';  // digits are 0x02..0x09 (base 8)
-constexpr int kTokenDigits = 11;
 // Every byte the title rules cannot see: dropped by the cleaning, matches no rule.
 constexpr char kOther = '\x7f';
 
@@ -139,16 +136,9 @@ void SequenceTally::Stretch(std::string_view bytes) {
 
 void SequenceTally::CloseStretch() {
   if (openStretch_ < 0) return;
-  std::size_t index = stretchCounts_.size();
+  AppendStretchToken(skeleton_, stretchCounts_.size());
   stretchCounts_.push_back(openStretch_);
   openStretch_ = -1;
-  skeleton_.push_back(kTokenMark);
-  char digits[kTokenDigits];
-  for (int d = kTokenDigits - 1; d >= 0; --d) {
-    digits[d] = static_cast<char>(kDigitZero + static_cast<char>(index % 8));
-    index /= 8;
-  }
-  skeleton_.append(digits, kTokenDigits);
 }
 
 std::int64_t SequenceTally::CleanedLength() {
@@ -159,14 +149,12 @@ std::int64_t SequenceTally::CleanedLength() {
   static const std::array<bool, 256> kKept = KeptTable();
   std::int64_t length = 0;
   for (std::size_t i = 0; i < cleaned.size(); ++i) {
-    if (cleaned[i] != kTokenMark) {
+    if (cleaned[i] != kStretchMark) {
       length += kKept[static_cast<unsigned char>(cleaned[i])];
       continue;
     }
-    std::size_t index = 0;
-    for (int d = 1; d <= kTokenDigits; ++d) index = index * 8 + (cleaned[i + d] - kDigitZero);
-    length += stretchCounts_[index];
-    i += kTokenDigits;
+    length += stretchCounts_[StretchTokenIndex(std::string_view(cleaned).substr(i))];
+    i += kStretchTokenBytes - 1;
   }
   return length;
 }

@@ -72,6 +72,9 @@ std::vector<Case> Cases() {
            Residues(500, 0, "\n")},
       {"a header line of megabytes", ">" + std::string(3 * kMegabyte, 'h') + " [\xE9t\xE9]\n" +
                                          Residues(400, 0, "\n") + shortRecord},
+      {"long header fields over a counted record",
+       ">gi|77|ref| " + std::string(3 * kMegabyte, 'n') + " [Org " + std::string(kMegabyte, 'o') +
+           "]\n" + big + shortRecord},
       {"titles early and late", ">titled\nMKNC_1 x COMPLETE SEQUENCE" + big +
                                     "NC_2 y COMPLETE GENOME" + lines + shortRecord},
       {"titles past the limit", ">late\n" + big + "AC_1 x" + big + " COMPLETE SEQUENCE\nNC_2 " +
