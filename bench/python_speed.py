@@ -50,25 +50,20 @@ def score_speed():
           f"difference {(python - native) * 1e6:.2f} us")
 
 
-def analyze_speed(rounds=5, seconds_per_thread=0.25):
-    # Each of two threads runs many analyses (about `seconds_per_thread` of work), so that
-    # starting the threads and their first call's set-up weigh nothing; the best of `rounds`.
-    # analyze() keeps one call on its calling thread (threads=1), so the two Python threads
-    # are the only parallelism; "one call on all cores" is threads=None for comparison (from
-    # about 2100 residues one call spreads its randomized test over the cores).
-    for repeat in (1, 6, 16):
+def analyze_speed(rounds=5):
+    # Each of two threads runs many analyses (about a quarter of a second of work), so that
+    # starting the threads and their first call's set-up weigh nothing. The three ways are
+    # timed in turn within each round, so that they share the machine's moments of load; the
+    # best round of each counts. analyze() keeps one call on its calling thread (threads=1),
+    # so the two Python threads are the only parallelism; "each call on all cores" is
+    # threads=None, for comparison (from about 2100 residues one call spreads its randomized
+    # test over the cores).
+    for repeat, calls in ((1, 300), (6, 60), (16, 20)):
         sequences = [SEQUENCE * repeat, SEQUENCE[::-1] * repeat]
-        draveth.analyze(sequences[0], seed=1)
-        start = time.perf_counter()
-        draveth.analyze(sequences[0], seed=1)
-        calls = max(3, round(seconds_per_thread / (time.perf_counter() - start)))
 
         def run(sequence, threads=1):
             for seed in range(calls):
                 draveth.analyze(sequence, seed=seed, threads=threads)
-
-        one = best_of(rounds, lambda: [run(s) for s in sequences])
-        spread = best_of(rounds, lambda: [run(s, None) for s in sequences])
 
         def two_threads():
             workers = [threading.Thread(target=run, args=(s,)) for s in sequences]
@@ -77,10 +72,16 @@ def analyze_speed(rounds=5, seconds_per_thread=0.25):
             for worker in workers:
                 worker.join()
 
-        two = best_of(rounds, two_threads)
+        ways = {"one": lambda: [run(s) for s in sequences], "two": two_threads,
+                "spread": lambda: [run(s, None) for s in sequences]}
+        best = {name: float("inf") for name in ways}
+        for _ in range(rounds):
+            for name, work in ways.items():
+                best[name] = min(best[name], best_of(1, work))
+        one, two = best["one"], best["two"]
         print(f"analyze 2x{calls} ({len(sequences[0])} residues): one thread {one:.3f} s, "
               f"two threads {two:.3f} s ({two / one:.2f} of it); "
-              f"one thread, each call on all cores {spread:.3f} s")
+              f"one thread, each call on all cores {best['spread']:.3f} s")
 
 
 if __name__ == "__main__":
