@@ -172,11 +172,11 @@ def analyze(sequence: str, *, seed: Optional[int] = None, threads: Optional[int]
 
     The work runs with the GIL released. With ``threads=1`` (the default) it stays on the
     calling thread, so that Python threads -- one analysis each, e.g. from a
-    ``concurrent.futures.ThreadPoolExecutor`` -- share the cores among themselves: two threads
-    take about half the time of one doing both. ``threads=None`` lets one analysis spread its
-    randomized test over all cores (quicker for a single long sequence, from about 2100
-    residues), ``threads=N`` over at most N (1 to 4096). The numbers are the same for every
-    ``threads``.
+    ``concurrent.futures.ThreadPoolExecutor`` -- share the cores among themselves: on two
+    free cores, two threads take about half the time of one doing both. ``threads=None``
+    lets one analysis spread its randomized test over all cores (quicker for a single long
+    sequence, from about 2100 residues), ``threads=N`` over at most N (1 to 4096). The
+    numbers are the same for every ``threads``.
     """
     return Analysis(_engine.analyze(
         sequence, _whole("strand_window", strand_window, "Inappropriate beta-strand window. Value must be > 6 and < 20."),
