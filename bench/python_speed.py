@@ -5,7 +5,8 @@
 1. draveth.batch over PROTEOME (rows iterated) against `draveth batch -o /dev/null`-like
    output to a temporary file: records per second of both and their ratio;
 2. draveth.score on a 300-residue sequence against the same scoring call timed in C++;
-3. analyze() of a few sequences in one thread against two Python threads sharing them.
+3. analyze() of many sequences in one thread against two Python threads sharing them, for
+   300, 1800 and 4800 residues (best of five rounds; run on an idle machine).
 """
 import os
 import subprocess
@@ -49,26 +50,38 @@ def score_speed():
           f"difference {(python - native) * 1e6:.2f} us")
 
 
-def analyze_speed():
-    # 1800 residues: a randomized test of under two million residue copies runs on the calling
-    # thread, so two Python threads can only gain by the GIL being released. At 4800 residues
-    # one analysis already spreads its shuffles over every core: two threads gain nothing more
-    # on a machine of two cores.
-    for repeat in (6, 16):
+def analyze_speed(rounds=5):
+    # Each of two threads runs many analyses (about a quarter of a second of work), so that
+    # starting the threads and their first call's set-up weigh nothing. The three ways are
+    # timed in turn within each round, so that they share the machine's moments of load; the
+    # best round of each counts. analyze() keeps one call on its calling thread (threads=1),
+    # so the two Python threads are the only parallelism; "each call on all cores" is
+    # threads=None, for comparison (from about 2100 residues one call spreads its randomized
+    # test over the cores).
+    for repeat, calls in ((1, 300), (6, 60), (16, 20)):
         sequences = [SEQUENCE * repeat, SEQUENCE[::-1] * repeat]
-        one = best_of(3, lambda: [draveth.analyze(s, seed=1) for s in sequences])
+
+        def run(sequence, threads=1):
+            for seed in range(calls):
+                draveth.analyze(sequence, seed=seed, threads=threads)
 
         def two_threads():
-            workers = [threading.Thread(target=draveth.analyze, args=(s,), kwargs={"seed": 1})
-                       for s in sequences]
+            workers = [threading.Thread(target=run, args=(s,)) for s in sequences]
             for worker in workers:
                 worker.start()
             for worker in workers:
                 worker.join()
 
-        two = best_of(3, two_threads)
-        print(f"analyze x2 ({len(sequences[0])} residues): one thread {one:.3f} s, "
-              f"two threads {two:.3f} s ({two / one:.2f} of it)")
+        ways = {"one": lambda: [run(s) for s in sequences], "two": two_threads,
+                "spread": lambda: [run(s, None) for s in sequences]}
+        best = {name: float("inf") for name in ways}
+        for _ in range(rounds):
+            for name, work in ways.items():
+                best[name] = min(best[name], best_of(1, work))
+        one, two = best["one"], best["two"]
+        print(f"analyze 2x{calls} ({len(sequences[0])} residues): one thread {one:.3f} s, "
+              f"two threads {two:.3f} s ({two / one:.2f} of it); "
+              f"one thread, each call on all cores {best['spread']:.3f} s")
 
 
 if __name__ == "__main__":

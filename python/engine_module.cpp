@@ -7,6 +7,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <structseq.h>
+#include <tbb/info.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cctype>
@@ -145,12 +147,36 @@ struct Analysis {
   SequenceAnalysis result;
 };
 
+// Thread counts as batch jobs take them: 1 to 4096, or 0 for None (all cores).
+int CheckedThreads(std::optional<int> threads) {
+  if (!threads) return 0;
+  if (*threads < 1 || *threads > 4096) {
+    throw SettingsRefused("threads: expected 1 to 4096, got " + std::to_string(*threads));
+  }
+  return *threads;
+}
+
+// Runs `work` on at most `threads` of the pool's threads (0: all of them).
+template <class Work>
+void OnThreads(int threads, Work work) {
+  if (threads <= 1 || threads >= tbb::info::default_concurrency()) {
+    work();
+    return;
+  }
+  tbb::task_arena arena(threads);
+  arena.execute(work);
+}
+
+// The whole analysis runs with the GIL released. With threads == 1 it stays on the calling
+// thread, so that Python threads, one analysis each, share the cores among themselves.
 Analysis PyAnalyze(const std::string& text, int strandWindow, int hairpinWindow,
-                   const std::string& abundances, std::optional<std::uint64_t> seed) {
+                   const std::string& abundances, std::optional<std::uint64_t> seed,
+                   std::optional<int> threads) {
   if (!IsStrandWindowAccepted(strandWindow)) throw SettingsRefused(kStrandWindowMessage);
   if (const auto refusal = HairpinWindowRefusal(strandWindow, hairpinWindow)) {
     throw SettingsRefused(*refusal);
   }
+  const int workers = CheckedThreads(threads);
   Analysis analysis;
   analysis.settings = {strandWindow, hairpinWindow, UseCisa(abundances)};
   const py::gil_scoped_release release;
@@ -158,8 +184,12 @@ Analysis PyAnalyze(const std::string& text, int strandWindow, int hairpinWindow,
   if (!input.readable) throw InputRefused(kUnreadableSequenceMessage);
   analysis.descriptor = std::move(input.descriptor);
   analysis.sequence = std::move(input.sequence);
+  const AnalysisSpread spread =
+      workers == 1 ? AnalysisSpread::kCallingThread : AnalysisSpread::kAllCores;
   try {
-    analysis.result = AnalyzeSequence(analysis.sequence, analysis.settings, '.', seed);
+    OnThreads(workers, [&] {
+      analysis.result = AnalyzeSequence(analysis.sequence, analysis.settings, '.', seed, spread);
+    });
   } catch (const AnalysisSettingsError& error) {
     throw SettingsRefused(error.what());
   }
@@ -205,14 +235,6 @@ RecordScoring BatchScoring(bool mrs, std::optional<std::uint64_t> seed,
   scoring.maxLength = maxLength == 0 ? std::numeric_limits<std::int32_t>::max()
                                      : static_cast<std::int32_t>(maxLength);
   return scoring;
-}
-
-int CheckedThreads(std::optional<int> threads) {
-  if (!threads) return 0;
-  if (*threads < 1 || *threads > 4096) {
-    throw SettingsRefused("threads: expected 1 to 4096, got " + std::to_string(*threads));
-  }
-  return *threads;
 }
 
 // Rows as named tuples of a struct-sequence type (a tuple with named fields, as
@@ -490,7 +512,7 @@ PYBIND11_MODULE(_engine, m) {
       .def_property_readonly("hairpin_list",
                              [](const Analysis& a) { return a.result.hairpinList; });
   m.def("analyze", &PyAnalyze, py::arg("text"), py::arg("strand_window"), py::arg("hairpin_window"),
-        py::arg("abundances"), py::arg("seed"));
+        py::arg("abundances"), py::arg("seed"), py::arg("threads"));
 
   py::class_<RowStream>(m, "RowStream")
       .def(py::init([](const std::string& path, bool mrs, std::optional<std::uint64_t> seed,

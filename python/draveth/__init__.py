@@ -158,8 +158,9 @@ class Analysis:
         return f"<draveth.Analysis of {self.length} residues: {self.report[0]}>"
 
 
-def analyze(sequence: str, *, seed: Optional[int] = None, strand_window: int = 10,
-            hairpin_window: int = 5, abundances: str = "CISA") -> Analysis:
+def analyze(sequence: str, *, seed: Optional[int] = None, threads: Optional[int] = 1,
+            strand_window: int = 10, hairpin_window: int = 5,
+            abundances: str = "CISA") -> Analysis:
     """Analyses one sequence as ``draveth analyze`` does.
 
     ``sequence`` is the text the command reads: a bare sequence or one FASTA record (its
@@ -167,12 +168,20 @@ def analyze(sequence: str, *, seed: Optional[int] = None, strand_window: int = 1
     letters, else :class:`InputError` with the command's message. ``seed`` makes the
     randomized test repeatable (0 to 2**64-1); without it the shuffles are seeded from the
     clock. ``strand_window`` runs from 7 to 19, ``hairpin_window`` from -W up, within the
-    sequence's length. The work runs with the GIL released, so several Python threads analyse
-    in parallel.
+    sequence's length.
+
+    The work runs with the GIL released. With ``threads=1`` (the default) it stays on the
+    calling thread, so that Python threads -- one analysis each, e.g. from a
+    ``concurrent.futures.ThreadPoolExecutor`` -- share the cores among themselves: on two
+    free cores, two threads take about half the time of one doing both. ``threads=None``
+    lets one analysis spread its randomized test over all cores (quicker for a single long
+    sequence, from about 2100 residues), ``threads=N`` over at most N (1 to 4096). The
+    numbers are the same for every ``threads``.
     """
     return Analysis(_engine.analyze(
         sequence, _whole("strand_window", strand_window, "Inappropriate beta-strand window. Value must be > 6 and < 20."),
-        _whole("hairpin_window", hairpin_window), abundances, _seed(seed)))
+        _whole("hairpin_window", hairpin_window), abundances, _seed(seed),
+        None if threads is None else _whole("threads", threads, "threads: expected 1 to 4096")))
 
 
 class _Feed:

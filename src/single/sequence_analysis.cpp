@@ -52,7 +52,8 @@ SequenceAnalysis AnalyzeProfiles(std::string_view sequence, const AnalysisSettin
 }
 
 SequenceAnalysis AnalyzeSequence(std::string_view sequence, const AnalysisSettings& settings,
-                                 char decimalSeparator, std::optional<std::uint64_t> seed) {
+                                 char decimalSeparator, std::optional<std::uint64_t> seed,
+                                 AnalysisSpread spread) {
   SequenceAnalysis analysis = AnalyzeProfiles(sequence, settings);
   analysis.predictedHelices = CountPredictedHelices(OctanolProfile(sequence));
 
@@ -61,6 +62,7 @@ SequenceAnalysis AnalyzeSequence(std::string_view sequence, const AnalysisSettin
   options.roundScores = false;
   options.zMode = ZMode::Absolute;
   options.seed = seed;
+  options.parallel = spread == AnalysisSpread::kAllCores;
   const ScoringSettings scoring{settings.strandWindow, settings.hairpinWindow, settings.useCisa};
   analysis.mrs = RunMrsTest(sequence, analysis.barrelScore, scoring, options);
 
@@ -77,7 +79,8 @@ SequenceAnalysis AnalyzeSequence(std::string_view sequence, const AnalysisSettin
   };
   // The report's P value is a long serial sum: the lists are made beside it where the test
   // has started the thread pool anyway.
-  if (sequence.size() * static_cast<std::size_t>(options.shuffles) >= kParallelMrsResidues) {
+  if (options.parallel &&
+      sequence.size() * static_cast<std::size_t>(options.shuffles) >= kParallelMrsResidues) {
     ParallelInvoke(report, lists);
   } else {
     report();

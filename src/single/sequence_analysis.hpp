@@ -17,6 +17,12 @@ namespace draveth {
 
 inline constexpr int kAnalysisShuffles = 1000;
 
+// Where one analysis does its work. kAllCores spreads a long sequence's randomized test (and
+// the report beside its score lists) over the thread pool; kCallingThread keeps all of it on
+// the caller's thread, for callers that run several analyses at once on threads of their own.
+// The results are the same either way.
+enum class AnalysisSpread { kAllCores, kCallingThread };
+
 struct SequenceAnalysis {
   std::vector<double> strandScores;      // L - W values
   std::vector<double> hairpinScores;     // L - 3W - H values
@@ -42,6 +48,7 @@ SequenceAnalysis AnalyzeProfiles(std::string_view sequence, const AnalysisSettin
 // strand window is outside 7 .. 19, the hairpin window is below -W, or L - 3W - H < 0.
 SequenceAnalysis AnalyzeSequence(std::string_view sequence, const AnalysisSettings& settings,
                                  char decimalSeparator,
-                                 std::optional<std::uint64_t> seed = std::nullopt);
+                                 std::optional<std::uint64_t> seed = std::nullopt,
+                                 AnalysisSpread spread = AnalysisSpread::kAllCores);
 
 }  // namespace draveth

@@ -8,6 +8,7 @@ import signal
 import subprocess
 import sys
 import threading
+from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
 import pytest
@@ -159,6 +160,43 @@ def test_profiles_match_the_score_lists():
     assert isinstance(analysis.strand_scores, np.ndarray)
 
 
+def shared_record(path, name):
+    """The sequence of the record of `path` whose header starts with `>name|`."""
+    lines = path.read_text().splitlines()
+    at = next(i for i, line in enumerate(lines) if line.startswith(f">{name}|"))
+    return lines[at + 1]
+
+
+# 2377 residues: long enough for one analysis to spread its randomized test over the cores;
+# its rounded figures differ between seeds 1 and 2, so a shuffle drawn from another stream
+# shows in the report.
+LONG_RECORD = shared_record(SHARED / "tm_alpha.fasta", "6kzp_A")
+SEEDS = [1, 2, 5]
+
+
+def analysis_figures(analysis):
+    return (analysis.report, analysis.strand_list, analysis.hairpin_list, analysis.z,
+            analysis.mrs_mean, analysis.mrs_sd)
+
+
+@pytest.mark.parametrize("threads", [None, 2])
+def test_analysis_is_the_same_for_every_thread_count(threads):
+    for seed in SEEDS:
+        alone = draveth.analyze(LONG_RECORD, seed=seed)
+        spread = draveth.analyze(LONG_RECORD, seed=seed, threads=threads)
+        assert analysis_figures(alone) == analysis_figures(spread), seed
+
+
+def test_python_threads_at_once_give_the_analyses_of_one_thread():
+    texts = [LONG_RECORD, (DATA / "single_p0a927.fasta").read_text(), EXAMPLE100]
+    jobs = [(text, seed) for text in texts for seed in SEEDS]
+    expected = [analysis_figures(draveth.analyze(text, seed=seed)) for text, seed in jobs]
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        got = list(pool.map(lambda job: analysis_figures(draveth.analyze(job[0], seed=job[1])),
+                            jobs))
+    assert got == expected
+
+
 @pytest.mark.parametrize("ending", ["png", "bmp", "PNG"])
 def test_save_plots_gives_the_picture_of_the_command(tmp_path, ending):
     text = (DATA / "single_p0a927.fasta").read_text()
@@ -206,6 +244,9 @@ def test_bad_batch_settings_are_refused_and_nothing_is_written(kwargs, message, 
     (lambda: draveth.analyze(EXAMPLE100, strand_window=6), draveth.SettingsError),
     (lambda: draveth.analyze(EXAMPLE100, hairpin_window=-11), draveth.SettingsError),
     (lambda: draveth.analyze(EXAMPLE100, seed="7"), TypeError),
+    (lambda: draveth.analyze(EXAMPLE100, threads=0), draveth.SettingsError),
+    (lambda: draveth.analyze(EXAMPLE100, threads=4097), draveth.SettingsError),
+    (lambda: draveth.analyze(EXAMPLE100, threads=2.0), TypeError),
 ])
 def test_bad_single_settings_and_input(call, error):
     with pytest.raises(error):
