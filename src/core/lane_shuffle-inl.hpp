@@ -71,12 +71,31 @@ HWY_INLINE V32 BoundedDraw(V64 low, V64 high, std::uint32_t bound, std::uint8_t*
   const D64 d64;
   const DI64 di64;
   const V32 boundV = hn::Set(d32, bound);
+#if HWY_TARGET == HWY_WASM
+  // The draws side by side, widened as they are multiplied (one extmul per half):
+  // Highway's MulEven masks the odd halves and multiplies whole 64-bit lanes, which
+  // WebAssembly engines emulate with several 32-bit multiplies.
+  const V32 draws = hn::ConcatEven(d32, hn::BitCast(d32, high), hn::BitCast(d32, low));
+  using U32x2 = std::uint32_t __attribute__((vector_size(8)));
+  using U64x2 = std::uint64_t __attribute__((vector_size(16)));
+  using U32x4 = std::uint32_t __attribute__((vector_size(16)));
+  const auto drawsRaw = reinterpret_cast<U32x4>(draws.raw);
+  const auto boundRaw = reinterpret_cast<U32x4>(boundV.raw);
+  auto widen = [](U32x2 v) { return __builtin_convertvector(v, U64x2); };
+  const V64 productLow{
+      reinterpret_cast<__v128_u>(widen(__builtin_shufflevector(drawsRaw, drawsRaw, 0, 1)) *
+                                 widen(__builtin_shufflevector(boundRaw, boundRaw, 0, 1)))};
+  const V64 productHigh{
+      reinterpret_cast<__v128_u>(widen(__builtin_shufflevector(drawsRaw, drawsRaw, 2, 3)) *
+                                 widen(__builtin_shufflevector(boundRaw, boundRaw, 2, 3)))};
+#else
   const V64 productLow = hn::MulEven(hn::BitCast(d32, low), boundV);
+#endif
 #if HWY_TARGET == HWY_SCALAR
   // One lane: `low` holds the only generator.
   (void)high;
   const V64 productHigh = productLow;
-#else
+#elif HWY_TARGET != HWY_WASM
   const V64 productHigh = hn::MulEven(hn::BitCast(d32, high), boundV);
 #endif
   const V64 mask32 = hn::Set(d64, 0xFFFFFFFFull);
