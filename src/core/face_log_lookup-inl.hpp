@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/integer_logs.hpp"
 #include "core/residues.hpp"
 
 HWY_BEFORE_NAMESPACE();
@@ -89,6 +90,55 @@ class FaceLogLookup {
   std::size_t blockCount_;
   V blocks_[kMaxBlocks];
 };
+
+#if HWY_TARGET == HWY_WASM
+// The four face log tables (end first, end second, inner first, inner second) looked up
+// together for four lanes: each lane's row brings its four logs in one 16-byte load, and a
+// 4 x 4 transpose turns the rows into the four tables' vectors. WebAssembly has no gather:
+// four one-table gathers cost sixteen scalar loads and twelve lane inserts instead.
+class FaceLogQuads {
+ public:
+  using D = hwy::HWY_NAMESPACE::Full128<std::int32_t>;
+  using V = hwy::HWY_NAMESPACE::Vec<D>;
+
+  // `logs`: the four tables of kLogTableSize values one after the other.
+  explicit FaceLogQuads(const std::int32_t* logs) {
+    constexpr auto kRows = static_cast<std::size_t>(kLogTableSize);
+    for (std::size_t row = 0; row < kRows; ++row) {
+      for (std::size_t table = 0; table < 4; ++table) {
+        quads_[row * 4 + table] = logs[table * kRows + row];
+      }
+    }
+  }
+
+  struct Logs {
+    V endFirst, endSecond, innerFirst, innerSecond;
+  };
+
+  // The logs of the four rows `rows[0..3]` (each below kLogTableSize).
+  HWY_INLINE Logs operator()(const std::uint8_t* rows) const {
+    namespace hn = hwy::HWY_NAMESPACE;
+    const D d;
+    const hn::Full128<std::uint64_t> d64;
+    const V r0 = hn::Load(d, quads_ + 4 * std::size_t{rows[0]});
+    const V r1 = hn::Load(d, quads_ + 4 * std::size_t{rows[1]});
+    const V r2 = hn::Load(d, quads_ + 4 * std::size_t{rows[2]});
+    const V r3 = hn::Load(d, quads_ + 4 * std::size_t{rows[3]});
+    // [e0 e1 s0 s1], [e2 e3 s2 s3] and the same of the inner pair: then whole 64-bit halves.
+    const auto ends01 = hn::BitCast(d64, hn::InterleaveLower(r0, r1));
+    const auto ends23 = hn::BitCast(d64, hn::InterleaveLower(r2, r3));
+    const auto inner01 = hn::BitCast(d64, hn::InterleaveUpper(d, r0, r1));
+    const auto inner23 = hn::BitCast(d64, hn::InterleaveUpper(d, r2, r3));
+    return {hn::BitCast(d, hn::InterleaveLower(ends01, ends23)),
+            hn::BitCast(d, hn::InterleaveUpper(d64, ends01, ends23)),
+            hn::BitCast(d, hn::InterleaveLower(inner01, inner23)),
+            hn::BitCast(d, hn::InterleaveUpper(d64, inner01, inner23))};
+  }
+
+ private:
+  HWY_ALIGN std::int32_t quads_[4 * kLogTableSize];
+};
+#endif
 
 }  // namespace HWY_NAMESPACE
 }  // namespace draveth

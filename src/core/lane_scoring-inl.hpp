@@ -84,10 +84,14 @@ HWY_FLATTEN void ScoreLanes(const LaneJob& job) {
   const std::uint32_t gap = static_cast<std::uint32_t>(job.strandWindow + job.hairpinWindow);
   const std::uint32_t count = job.hairpins;
   constexpr std::uint32_t kSpan = 1u << kSpanBits;
+#if HWY_TARGET == HWY_WASM
+  const FaceLogQuads faceLogs(job.logs);
+#else
   const FaceLogLookup endFirst(job.logs);
   const FaceLogLookup endSecond(job.logs + kLogTableSize);
   const FaceLogLookup innerFirst(job.logs + 2 * kLogTableSize);
   const FaceLogLookup innerSecond(job.logs + 3 * kLogTableSize);
+#endif
   // A fixed size where it suffices: a constant mask costs less per access.
   auto ring = [&](int index) {
     return LaneRing(job.rings + std::size_t{lane_jobs::kShortRing} * lanes * index,
@@ -117,17 +121,28 @@ HWY_FLATTEN void ScoreLanes(const LaneJob& job) {
   auto step = [&](std::uint32_t j, auto evenTag, bool counted) HWY_ATTR {
     // A residue at an odd 1-based position (even j) gives face A the pair's first column.
     constexpr bool kEven = decltype(evenTag)::value;
+#if HWY_TARGET == HWY_WASM
+    const FaceLogQuads::Logs logs = faceLogs(job.shuffled + std::size_t{j} * lanes);
+    const V32 first = hn::BitCast(d32, logs.endFirst);
+    const V32 second = hn::BitCast(d32, logs.endSecond);
+#else
     const auto rows = FaceLogLookup::Prepare(hn::PromoteTo(
         di32, hn::LoadU(hn::Rebind<std::uint8_t, DI32>(), job.shuffled + std::size_t{j} * lanes)));
     const V32 first = hn::BitCast(d32, endFirst(rows));
     const V32 second = hn::BitCast(d32, endSecond(rows));
+#endif
     const V32 endA = kEven ? first : second;
     const V32 endB = kEven ? second : first;
     const std::uint32_t s = j + 1 - w;
     V32 a, b;
     if constexpr (kCisa) {
+#if HWY_TARGET == HWY_WASM
+      const V32 innerF = hn::BitCast(d32, logs.innerFirst);
+      const V32 innerS = hn::BitCast(d32, logs.innerSecond);
+#else
       const V32 innerF = hn::BitCast(d32, innerFirst(rows));
       const V32 innerS = hn::BitCast(d32, innerSecond(rows));
+#endif
       const V32 tripleA = hn::Add(hn::Add(endA2, endA1), endA);
       const V32 tripleB = hn::Add(hn::Add(endB2, endB1), endB);
       endA2 = endA1;

@@ -36,14 +36,33 @@ HWY_INLINE V64 RotateLeft64(V64 v) {
   return hn::Or(hn::ShiftLeft<k>(v), hn::ShiftRight<64 - k>(v));
 }
 
+#if HWY_TARGET == HWY_WASM
+// WebAssembly has no 64-bit lane multiply that engines run natively (they emulate i64x2.mul
+// with several 32-bit ones), but LLVM turns (x << 2) + x back into x * 5, and a
+// 32 x 32 -> 64-bit multiply by a splat into one. A value passed through an empty asm
+// statement is unknown to the compiler, which then keeps the shift and add, and the widening
+// multiply (i64x2.extmul), as written.
+template <typename T>
+HWY_INLINE T HiddenFromCompiler(T value) {
+  __asm__("" : "+r"(value));
+  return value;
+}
+#endif
+
 // xoshiro256** in every 64-bit lane, as RandomSource::Next does it for one generator.
 struct LaneGenerators {
   V64 s0, s1, s2, s3;
 
   HWY_INLINE V64 Next() {
+#if HWY_TARGET == HWY_WASM
+    const V64 times5 = hn::Add(V64{HiddenFromCompiler(hn::ShiftLeft<2>(s1).raw)}, s1);
+    const V64 rotated = RotateLeft64<7>(times5);
+    const V64 result = hn::Add(V64{HiddenFromCompiler(hn::ShiftLeft<3>(rotated).raw)}, rotated);
+#else
     const V64 times5 = hn::Add(hn::ShiftLeft<2>(s1), s1);
     const V64 rotated = RotateLeft64<7>(times5);
     const V64 result = hn::Add(hn::ShiftLeft<3>(rotated), rotated);
+#endif
     const V64 t = hn::ShiftLeft<17>(s1);
     s2 = hn::Xor(s2, s0);
     s3 = hn::Xor(s3, s1);
@@ -66,6 +85,37 @@ inline LaneGenerators LoadGenerators(const std::uint64_t* states, std::size_t la
 // half - 1) and `high` (the other half): the multiply-and-shift result, and for a lane whose
 // draw RandomSource would reject and redraw, the kLaneRedrew flag (the lane is then done
 // again alone; its pick here is still below the bound, so it stays harmless).
+#if HWY_TARGET == HWY_WASM
+// The same, with the four draws side by side: widening multiplies, and the test for a redraw
+// on the products' low halves as 32-bit lanes (WebAssembly has no unsigned 64-bit compare).
+HWY_INLINE V32 BoundedDraw(V64 low, V64 high, std::uint32_t bound, std::uint8_t* flags) {
+  const D32 d32;
+  const V32 draws = hn::ConcatEven(d32, hn::BitCast(d32, high), hn::BitCast(d32, low));
+  const V32 boundV{HiddenFromCompiler(hn::Set(d32, bound).raw)};
+  // Lanes 0 and 1, then 2 and 3, widened and multiplied: LLVM emits i64x2.extmul for this.
+  using U32x4 = std::uint32_t __attribute__((vector_size(16)));
+  using U64x2 = std::uint64_t __attribute__((vector_size(16)));
+  const auto a = reinterpret_cast<U32x4>(draws.raw);
+  const auto b = reinterpret_cast<U32x4>(boundV.raw);
+  const V64 productLow{reinterpret_cast<__v128_u>(
+      __builtin_convertvector(__builtin_shufflevector(a, a, 0, 1), U64x2) *
+      __builtin_convertvector(__builtin_shufflevector(b, b, 0, 1), U64x2))};
+  const V64 productHigh{reinterpret_cast<__v128_u>(
+      __builtin_convertvector(__builtin_shufflevector(a, a, 2, 3), U64x2) *
+      __builtin_convertvector(__builtin_shufflevector(b, b, 2, 3), U64x2))};
+  const V32 lowHalves =
+      hn::ConcatEven(d32, hn::BitCast(d32, productHigh), hn::BitCast(d32, productLow));
+  if (HWY_UNLIKELY(!hn::AllFalse(d32, hn::Lt(lowHalves, boundV)))) {
+    const std::uint32_t threshold = (0u - bound) % bound;
+    HWY_ALIGN std::uint32_t halves[hn::MaxLanes(d32)];
+    hn::Store(lowHalves, d32, halves);
+    for (std::size_t lane = 0; lane < hn::Lanes(d32); ++lane) {
+      if (halves[lane] < threshold) flags[lane] |= lane_jobs::kLaneRedrew;
+    }
+  }
+  return hn::ConcatOdd(d32, hn::BitCast(d32, productHigh), hn::BitCast(d32, productLow));
+}
+#else
 HWY_INLINE V32 BoundedDraw(V64 low, V64 high, std::uint32_t bound, std::uint8_t* flags) {
   const D32 d32;
   const D64 d64;
@@ -101,6 +151,7 @@ HWY_INLINE V32 BoundedDraw(V64 low, V64 high, std::uint32_t bound, std::uint8_t*
   return hn::ConcatOdd(d32, hn::BitCast(d32, productHigh), hn::BitCast(d32, productLow));
 #endif
 }
+#endif  // HWY_TARGET == HWY_WASM
 
 // A row of free positions as 32-bit lanes.
 HWY_INLINE V32 LoadSlots(const std::uint32_t* row) {

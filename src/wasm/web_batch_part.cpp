@@ -121,6 +121,10 @@ BatchPart::BatchPart(const RecordScoring& scoring, std::string name, std::uint64
   startScan_ = std::make_unique<RecordStartScanner>(0, 0, target);
 }
 
+std::uint64_t BatchPart::RangeEnd() const {
+  return index_ + 1 < count_ ? PartTarget(size_, index_ + 1, count_) : size_;
+}
+
 void BatchPart::StartScoring(std::uint64_t start, std::int64_t headerLinesBefore) {
   scoring_ = true;
   next_ = start;

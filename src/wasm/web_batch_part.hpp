@@ -58,6 +58,9 @@ class BatchPart {
   // Where the next bytes are to come from (a text offset); the page hands over the bytes
   // from there on, in blocks of any size, until Done().
   std::uint64_t NextOffset() const noexcept { return next_; }
+  // Where this part's range of the text ends (the next part's cut target, or the size): the
+  // part needs bytes past it only to finish its last record. A hint for how much to read.
+  std::uint64_t RangeEnd() const;
   bool Done() const noexcept { return done_; }
 
   // The next bytes of the text, from NextOffset(). Scores the records they complete. Throws

@@ -117,6 +117,7 @@ class PartJob {
                                         index, count);
   }
   double nextOffset() const { return static_cast<double>(part_->NextOffset()); }
+  double rangeEnd() const { return static_cast<double>(part_->RangeEnd()); }
   bool done() const { return part_->Done(); }
   bool scoring() const { return part_->Scoring(); }
   double records() const { return static_cast<double>(part_->RecordsScored()); }
@@ -171,6 +172,7 @@ EMSCRIPTEN_BINDINGS(draveth_engine) {
   emscripten::class_<PartJob>("PartJob")
       .constructor<const emscripten::val&, const std::string&, double, int, int>()
       .function("nextOffset", &PartJob::nextOffset)
+      .function("rangeEnd", &PartJob::rangeEnd)
       .function("done", &PartJob::done)
       .function("scoring", &PartJob::scoring)
       .function("records", &PartJob::records)

@@ -6,6 +6,13 @@ import { engineFrom } from './engine-module.js';
 
 let enginePromise = null;
 const SLICE_BYTES = 1 << 20;
+// A plain file is read in slices that grow from the first to the largest: each read of a
+// File costs the browser a round trip to its own process, so a few large reads are quicker
+// than many small ones, while a small first one lets the engine start early. A slice does not
+// reach far past the part's range (the engine needs little beyond it).
+const FIRST_PLAIN_SLICE = 1 << 18;
+const LARGEST_PLAIN_SLICE = 4 << 20;
+const PAST_RANGE_SLICE = 1 << 16;
 
 function post(message) {
   self.postMessage(message);
@@ -24,24 +31,37 @@ function flush(job, index) {
 
 // A plain text: slices of the File from wherever the engine wants the next bytes. The slice
 // after the one being fed is already being read (the browser reads it meanwhile); it is
-// dropped when the engine asks for other bytes.
+// dropped when the engine asks for other bytes. When the engine steps back into the slice
+// it was fed (a part that found its first record goes back to that record's header line),
+// the slice is fed again from there rather than read again.
 async function scorePlain(job, file, index) {
   let start = null;
+  const rangeEnd = job.rangeEnd();
+  let sliceBytes = FIRST_PLAIN_SLICE;
   const read = (offset) => {
-    const bytes = file.slice(offset, offset + SLICE_BYTES).arrayBuffer();
+    const length = Math.min(sliceBytes, Math.max(PAST_RANGE_SLICE, rangeEnd - offset));
+    sliceBytes = Math.min(2 * sliceBytes, LARGEST_PLAIN_SLICE);
+    const bytes = file.slice(offset, offset + length).arrayBuffer();
     bytes.catch(() => {});  // a slice read ahead and dropped fails silently; one fed throws
     return { offset, bytes };
   };
   let ahead = null;
+  let held = null;  // the last slice read: { offset, bytes }
   while (!job.done()) {
     const offset = job.nextOffset();
     if (offset >= file.size) {
       if (!job.finish()) throw new Error(job.error());
       break;
     }
-    const current = ahead && ahead.offset === offset ? ahead : read(offset);
-    const bytes = new Uint8Array(await current.bytes);
-    ahead = offset + bytes.length < file.size ? read(offset + bytes.length) : null;
+    let bytes;
+    if (held && offset >= held.offset && offset < held.offset + held.bytes.length) {
+      bytes = held.bytes.subarray(offset - held.offset);
+    } else {
+      const current = ahead && ahead.offset === offset ? ahead : read(offset);
+      bytes = new Uint8Array(await current.bytes);
+      held = { offset, bytes };
+      ahead = offset + bytes.length < file.size ? read(offset + bytes.length) : null;
+    }
     if (!job.feed(bytes)) throw new Error(job.error());
     if (job.scoring()) {
       if (start === null) start = offset;

@@ -202,6 +202,16 @@ export default [
         s: { workers: 8 } },
       { name: 'no header line', file: t.fixture('bare.txt', 'acdefghiklmnpqrstvwy\n'.repeat(5)),
         s: { workers: 8 } },
+      // Large enough to be cut into parts: the cut falls inside the first record's lines.
+      { name: 'cut inside a record, 2 workers', file: t.fixture('long_first.fasta',
+        `>p|1|long [o]\n${'MKVLAGWYTR\n'.repeat(1300)}` +
+        Array.from({ length: 5 }, (_, i) => `>q|${i}|n [o]\n${'ACDEFGHIKL'.repeat(9)}\n`).join('')),
+        s: { workers: 2, maxLength: 0 } },
+      // One header line: the whole file (text before the header included) is one record,
+      // also when two parts are made of it.
+      { name: 'one record, 2 workers', file: t.fixture('one_record.fasta',
+        `lead-in text\r\n>p|1|only [o]\r\n${'MKVLAGWYTR\r\n'.repeat(1300)}`),
+        s: { workers: 2, maxLength: 0 } },
     ];
     for (const c of cases) {
       const expected = t.cli(['batch', ...batchArgs(c.s), c.file]);
