@@ -110,29 +110,31 @@ std::string HeaderStretches::Bytes(std::size_t index) const {
 
 HeaderSkeleton::HeaderSkeleton(std::shared_ptr<HeaderStretches> stretches)
     : stretches_(std::move(stretches)) {
-  Cover(0, kHeadBytes - 1);
+  text_.Cover(0, kHeadBytes - 1);
 }
 
 void HeaderSkeleton::Add(std::string_view bytes) {
-  const std::size_t from = work_.size();
+  std::string& held = text_.Held();
+  const std::size_t from = held.size();
   for (const char c : bytes) {
-    if (c != '>') work_.push_back(c);
+    if (c != '>') held.push_back(c);
   }
   FindMarks(from);
-  if (work_.size() > kHeldBack) Decide(work_.size() - kHeldBack);
+  if (held.size() > kHeldBack) Decide(held.size() - kHeldBack);
 }
 
 void HeaderSkeleton::FindMarks(std::size_t from) {
-  for (std::size_t i = from; i < work_.size(); ++i) {
-    const char c = work_[i];
-    const std::uint64_t at = workStart_ + i;
+  const std::string& held = text_.Held();
+  for (std::size_t i = from; i < held.size(); ++i) {
+    const char c = held[i];
+    const std::uint64_t at = text_.PositionOf(i);
     std::uint64_t first = at;
     if (c == kStretchMark) ownTokenByte_ = true;
     if (c == '|') blankCounts_ = true;
     if (c == ' ' && blankCounts_) {
       blankCounts_ = false;
     } else if (c == '=') {
-      const std::string_view before = std::string_view(work_).substr(0, i + 1);
+      const std::string_view before = std::string_view(held).substr(0, i + 1);
       for (const std::string_view tag : kTags) {
         if (before.ends_with(tag)) first = std::min(first, at + 1 - tag.size());
       }
@@ -140,42 +142,15 @@ void HeaderSkeleton::FindMarks(std::size_t from) {
     } else if (c != '|' && c != '[' && c != ']' && c != '_') {
       continue;
     }
-    Cover(first >= kReach ? first - kReach : 0, at + kReach);
+    text_.Cover(first >= kReach ? first - kReach : 0, at + kReach);
   }
 }
 
-void HeaderSkeleton::Cover(std::uint64_t first, std::uint64_t last) {
-  Span span{first, last};
-  while (!covered_.empty() && covered_.back().last + 1 >= span.first) {
-    span.first = std::min(span.first, covered_.back().first);
-    span.last = std::max(span.last, covered_.back().last);
-    covered_.pop_back();
-  }
-  covered_.push_back(span);
-}
-
-// Settles work_[0, upTo): kept as it stands where covered, else into a stretch.
+// Settles the held bytes before `upTo`: kept as they stand where covered, else into a stretch.
 void HeaderSkeleton::Decide(std::size_t upTo) {
-  const std::uint64_t end = workStart_ + upTo;
-  std::uint64_t at = workStart_;
-  std::size_t span = 0;
-  while (at < end) {
-    while (span < covered_.size() && covered_[span].last < at) ++span;
-    const std::string_view rest(work_.data() + (at - workStart_), end - at);
-    if (span < covered_.size() && covered_[span].first <= at) {
-      const std::uint64_t stop = std::min(end, covered_[span].last + 1);
-      KeepAsItStands(rest.substr(0, stop - at));
-      at = stop;
-    } else {
-      const std::uint64_t stop = span < covered_.size() ? std::min(end, covered_[span].first) : end;
-      ToStretch(rest.substr(0, stop - at));
-      at = stop;
-    }
-  }
-  covered_.erase(covered_.begin(), std::find_if(covered_.begin(), covered_.end(),
-                                                [end](const Span& s) { return s.last >= end; }));
-  work_.erase(0, upTo);
-  workStart_ = end;
+  text_.Settle(
+      upTo, [this](std::string_view bytes) { KeepAsItStands(bytes); },
+      [this](std::string_view bytes) { ToStretch(bytes); });
 }
 
 // A byte 0x01 of the header's own goes to a stretch, so that every 0x01 of the skeleton is a
@@ -203,7 +178,7 @@ void HeaderSkeleton::ToStretch(std::string_view bytes) {
 }
 
 HeaderSkeleton::Result HeaderSkeleton::Finish(bool validUtf8) {
-  Decide(work_.size());
+  Decide(text_.Held().size());
   if (!validUtf8 && firstStretch_ != kNoStretch) stretches_->MarkWindows1252From(firstStretch_);
   if (!validUtf8) {
     std::string transcoded;

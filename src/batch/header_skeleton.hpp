@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/marked_text.hpp"
+
 namespace draveth {
 
 // The stretches of all skeleton headers of one input, in an unlinked temporary file (in
@@ -67,12 +69,7 @@ class HeaderSkeleton {
   Result Finish(bool validUtf8);
 
  private:
-  struct Span {
-    std::uint64_t first;
-    std::uint64_t last;
-  };
   void FindMarks(std::size_t from);
-  void Cover(std::uint64_t first, std::uint64_t last);
   void Decide(std::size_t upTo);
   void KeepAsItStands(std::string_view bytes);
   void ToStretch(std::string_view bytes);
@@ -80,9 +77,7 @@ class HeaderSkeleton {
   static constexpr std::size_t kNoStretch = static_cast<std::size_t>(-1);
   std::shared_ptr<HeaderStretches> stretches_;
   std::size_t firstStretch_ = kNoStretch;  // this header's first stretch
-  std::string work_;
-  std::uint64_t workStart_ = 0;
-  std::vector<Span> covered_;
+  MarkedText text_;
   std::string skeleton_;
   bool stretchOpen_ = false;
   bool blankCounts_ = true;  // the next blank is the first one, or the first after a "|"

@@ -54,72 +54,47 @@ std::int64_t CountKept(std::string_view normalized) {
 }  // namespace
 
 void SequenceTally::Add(std::string_view bytes) {
-  const std::size_t from = work_.size();
-  work_.resize(from + bytes.size());
+  std::string& held = text_.Held();
+  const std::size_t from = held.size();
+  held.resize(from + bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    work_[from + i] = kNormalized[static_cast<unsigned char>(bytes[i])];
+    held[from + i] = kNormalized[static_cast<unsigned char>(bytes[i])];
   }
   const bool markBefore = accessionMark_;
   FindMarks(from);
   if (!markBefore) {
     const std::size_t mark =
-        accessionMark_ ? work_.find("C_", from > 0 ? from - 1 : 0) + 1 : work_.size();
-    beforeMark_ += CountKept(std::string_view(work_).substr(from, std::max(mark, from) - from));
+        accessionMark_ ? held.find("C_", from > 0 ? from - 1 : 0) + 1 : held.size();
+    beforeMark_ += CountKept(std::string_view(held).substr(from, std::max(mark, from) - from));
   }
-  if (work_.size() > kHeldBack) Decide(work_.size() - kHeldBack);
+  if (held.size() > kHeldBack) Decide(held.size() - kHeldBack);
 }
 
-// Marks that end in work_[from..]: a "C_" (an accession's letters) and a "COMPLETE " (the
-// head of either closing phrase).
+// Marks that end in the held bytes from `from` on: a "C_" (an accession's letters) and a
+// "COMPLETE " (the head of either closing phrase).
 void SequenceTally::FindMarks(std::size_t from) {
-  for (std::size_t i = std::max<std::size_t>(from, 1); i < work_.size(); ++i) {
-    const char c = work_[i];
-    if (c == '_' && work_[i - 1] == 'C') {
+  const std::string& held = text_.Held();
+  for (std::size_t i = std::max<std::size_t>(from, 1); i < held.size(); ++i) {
+    const char c = held[i];
+    if (c == '_' && held[i - 1] == 'C') {
       accessionMark_ = true;
-      const std::uint64_t at = workStart_ + i;
-      Cover(at >= kReach ? at - kReach : 0, at + kReach);
+      const std::uint64_t at = text_.PositionOf(i);
+      text_.Cover(at >= kReach ? at - kReach : 0, at + kReach);
     } else if (c == ' ' && i >= kPhraseHead.size() &&
-               std::string_view(work_).substr(i - kPhraseHead.size(), kPhraseHead.size()) ==
+               std::string_view(held).substr(i - kPhraseHead.size(), kPhraseHead.size()) ==
                    kPhraseHead) {
-      const std::uint64_t head = workStart_ + i - kPhraseHead.size();
-      Cover(head >= kReach ? head - kReach : 0, head + kPhraseHead.size() + 1 + 16 + kReach);
+      const std::uint64_t head = text_.PositionOf(i - kPhraseHead.size());
+      text_.Cover(head >= kReach ? head - kReach : 0, head + kPhraseHead.size() + 1 + 16 + kReach);
     }
   }
 }
 
-void SequenceTally::Cover(std::uint64_t first, std::uint64_t last) {
-  // Marks arrive in text order, and each span reaches further back than the distance between
-  // two marks' starts can shrink, so a new span starts inside or after the last one.
-  if (!covered_.empty() && first <= covered_.back().last + 1) {
-    covered_.back().first = std::min(covered_.back().first, first);
-    covered_.back().last = std::max(covered_.back().last, last);
-  } else {
-    covered_.push_back({first, last});
-  }
-}
-
-// Settles work_[0, upTo): kept as it stands where covered, else counted into a stretch.
+// Settles the held bytes before `upTo`: kept as they stand where covered, else counted into a
+// stretch.
 void SequenceTally::Decide(std::size_t upTo) {
-  const std::uint64_t end = workStart_ + upTo;
-  std::uint64_t at = workStart_;
-  std::size_t span = 0;
-  while (at < end) {
-    while (span < covered_.size() && covered_[span].last < at) ++span;
-    const std::string_view rest(work_.data() + (at - workStart_), end - at);
-    if (span < covered_.size() && covered_[span].first <= at) {
-      const std::uint64_t stop = std::min(end, covered_[span].last + 1);
-      Verbatim(rest.substr(0, stop - at));
-      at = stop;
-    } else {
-      const std::uint64_t stop = span < covered_.size() ? std::min(end, covered_[span].first) : end;
-      Stretch(rest.substr(0, stop - at));
-      at = stop;
-    }
-  }
-  covered_.erase(covered_.begin(), std::find_if(covered_.begin(), covered_.end(),
-                                                [end](const Span& s) { return s.last >= end; }));
-  work_.erase(0, upTo);
-  workStart_ = end;
+  text_.Settle(
+      upTo, [this](std::string_view bytes) { Verbatim(bytes); },
+      [this](std::string_view bytes) { Stretch(bytes); });
 }
 
 void SequenceTally::Verbatim(std::string_view bytes) {
@@ -142,7 +117,7 @@ void SequenceTally::CloseStretch() {
 }
 
 std::int64_t SequenceTally::CleanedLength() {
-  Decide(work_.size());
+  Decide(text_.Held().size());
   CloseStretch();
   if (!accessionMark_) return total_;
   const std::string cleaned = RemoveRecordAccessionTitles(skeleton_);

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/marked_text.hpp"
+
 namespace draveth {
 
 class SequenceTally {
@@ -34,21 +36,13 @@ class SequenceTally {
   }
 
  private:
-  struct Span {
-    std::uint64_t first;
-    std::uint64_t last;
-  };
-
   void FindMarks(std::size_t from);
-  void Cover(std::uint64_t first, std::uint64_t last);
   void Decide(std::size_t upTo);
   void Verbatim(std::string_view bytes);
   void Stretch(std::string_view bytes);
   void CloseStretch();
 
-  std::string work_;             // undecided bytes (normalized), then the newest ones
-  std::uint64_t workStart_ = 0;  // position in the text of work_[0]
-  std::vector<Span> covered_;    // kept verbatim, merged, in order; none before workStart_
+  MarkedText text_;  // the bytes normalized
   std::string skeleton_;
   std::vector<std::int64_t> stretchCounts_;
   std::int64_t openStretch_ = -1;  // residues of the stretch being gathered; -1: none open
