@@ -20,9 +20,10 @@ function(draveth_add_gtest name)
     list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()
   # Listed when ctest starts rather than after each link: a sanitizer build need not run
-  # every test program once more while building.
+  # every test program once more while building. A sanitizer's start-up on a busy machine can
+  # take longer than the default five seconds to list the tests.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}/"
-    PROPERTIES ${properties})
+    DISCOVERY_TIMEOUT 120 PROPERTIES ${properties})
 endfunction()
 
 # draveth_add_qttest(NAME SOURCES... LIBS...)

@@ -185,14 +185,18 @@ struct FailureCase {
   std::string args;      // after "analyze"; FILE stands for a fixture file in the folder
   std::string fileText;  // written as FILE
   int exitCode;
-  std::string errorPart;  // a part of standard error
+  std::string errorPart;   // a part of standard error
+  std::size_t copies = 1;  // FILE holds fileText this many times over
 };
 
 class AnalyzeFailures : public AnalyzeCommand, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(AnalyzeFailures, ExitWithAMessageAndNoReport) {
   const FailureCase& c = GetParam();
-  Write("FILE", c.fileText);
+  {
+    std::ofstream file(Path("FILE"), std::ios::binary);
+    for (std::size_t i = 0; i < c.copies; ++i) file << c.fileText;
+  }
   // The full device through a link of the test's own (never the device's own name).
   std::filesystem::create_symlink("/dev/full", Path("full"));
   const RunResult run = Analyze(c.args);
@@ -234,17 +238,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TooShortShowsLength", "FILE", std::string(59, 'A') + "\n", 1,
                     "Sequence Length: 59"},
         FailureCase{"ListOnFullDevice", "--strand-list full FILE", k61, 1, "cannot write 'full'"},
-        // Refused once the text passes the limit: one long line, and many lines.
-        FailureCase{"HugeLine", "FILE", ">x\n" + std::string(std::size_t{17} << 20, 'M'), 1,
+        // Refused once the text passes the limit: one long line, and many lines (the texts
+        // are repeated when written, not built while the tests are listed).
+        FailureCase{"HugeLine", "FILE", "MMMMMMMMMMMMMMMM", 1,
                     "'FILE': more than 16 MiB of text, far more than one sequence of at most "
-                    "5000 residues; nothing was analyzed"},
-        FailureCase{"HugeText", "--strand-list L FILE",
-                    [] {
-                      std::string text;
-                      while (text.size() <= (std::size_t{16} << 20)) text += k61;
-                      return text;
-                    }(),
-                    1, "more than 16 MiB of text"}),
+                    "5000 residues; nothing was analyzed",
+                    (std::size_t{17} << 20) / 16},
+        FailureCase{"HugeText", "--strand-list L FILE", k61, 1, "more than 16 MiB of text",
+                    (std::size_t{16} << 20) / 62 + 1}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // The command itself links no Qt library: only draveth-plot does, which `--plot` starts.
