@@ -84,8 +84,40 @@ def analyze_speed(rounds=5):
               f"one thread, each call on all cores {best['spread']:.3f} s")
 
 
+def per_core_speed(calls=40):
+    """Each thread pinned to a core of its own, alone and then beside the other: when the two
+    times agree, the threads do not slow each other down, and two threads' share of one
+    thread's time is set by the cores' own speeds (virtual machines may give unequal ones)."""
+    if not hasattr(os, "sched_setaffinity") or len(os.sched_getaffinity(0)) < 2:
+        return
+    cores = sorted(os.sched_getaffinity(0))[:2]
+    sequence = SEQUENCE * 6
+
+    def run(core, times):
+        os.sched_setaffinity(0, {core})
+        start = time.perf_counter()
+        for seed in range(calls):
+            draveth.analyze(sequence, seed=seed)
+        times[core] = time.perf_counter() - start
+
+    alone, beside = {}, {}
+    for core in cores:
+        worker = threading.Thread(target=run, args=(core, alone))
+        worker.start()
+        worker.join()
+    workers = [threading.Thread(target=run, args=(core, beside)) for core in cores]
+    for worker in workers:
+        worker.start()
+    for worker in workers:
+        worker.join()
+    print(f"analyze {calls}x{len(sequence)} residues per pinned thread: " + ", ".join(
+        f"core {core} alone {alone[core]:.3f} s, beside the other {beside[core]:.3f} s"
+        for core in cores))
+
+
 if __name__ == "__main__":
     program = sys.argv[2] if len(sys.argv) > 2 else "draveth"
     batch_speed(sys.argv[1], program)
     score_speed()
     analyze_speed()
+    per_core_speed()
