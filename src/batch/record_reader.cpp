@@ -107,10 +107,6 @@ bool RecordReader::IsRegularFile() const noexcept {
   return blocks_ && blocks_->source().IsRegularFile();
 }
 
-bool RecordReader::InflatesOnItsOwnThread() const noexcept {
-  return IsRegularFile() && blocks_->source().format() == InputFormat::kGzip;
-}
-
 std::int64_t CountRecordsInFile(const std::string& path, int threads,
                                 const ReadCancelled& cancelled) {
   BlockReader blocks(path, threads);

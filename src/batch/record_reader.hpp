@@ -65,9 +65,6 @@ class RecordReader {
   std::optional<std::uint64_t> Size() const noexcept;
   // A regular file: it can be read a second time.
   bool IsRegularFile() const noexcept;
-  // A single gzip stream decompressed ahead on a thread of its own, which keeps a core busy
-  // by itself (BGZF is decompressed by htslib's pool, plain text only read).
-  bool InflatesOnItsOwnThread() const noexcept;
 
  private:
   void ReadMore();

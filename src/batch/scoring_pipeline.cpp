@@ -209,9 +209,11 @@ std::int64_t RunScoringPipeline(RecordReader& reader, const RecordScoring& scori
   // threads than the machine offers would gain nothing, and oneTBB would warn on standard
   // error about the workers it cannot add: the arena is capped there (the rows are the same
   // for any thread count).
-  // A gzip file's decompression takes a core of its own: scoring on all of them as well would
-  // make it share one, and it is the slowest stage.
-  const int scoringThreads = reader.InflatesOnItsOwnThread() ? std::max(threads - 1, 1) : threads;
+  // A gzip file is decompressed ahead on a thread of its own; with ISA-L that thread is busy
+  // for about a third of the scoring's time, so scoring keeps every thread asked for and the
+  // system shares the cores (measured: on 2 cores, 0.64-0.70 s for 200 MB against 0.55-0.75 s
+  // with one scoring thread less).
+  const int scoringThreads = threads;
   const auto tokens = static_cast<std::size_t>(threads) * 4;
   tbb::task_arena arena(std::min(scoringThreads, tbb::info::default_concurrency()));
   arena.execute([&] {
