@@ -57,11 +57,8 @@ void RecordCutter::AddHeaderLine(std::string_view line) {
 void RecordCutter::AddSequenceBytes(std::string_view bytes, bool lineEnds) {
   const bool breaks = !many_ && lineEnds;  // the one-record form ends each line with CR LF
   if (tally_) {
-    tally_->glued.Add(bytes);
-    if (tally_->withBreaks) {
-      tally_->withBreaks->Add(bytes);
-      if (breaks) tally_->withBreaks->Add("\r\n");
-    }
+    tally_->Add(bytes);
+    if (lineEnds) tally_->EndLine();
   }
   if (!tally_ || (tally_->textKept && !(inPieces_ && piecesTextLetGo_))) {
     cut_.append(bytes);
@@ -99,22 +96,11 @@ void RecordCutter::StartTally() {
   }
   if (inPieces_) {
     beforePieces_ = tally;
-    const std::string_view line = pending.substr(complete);
-    tally.glued.Add(line);
-    if (tally.withBreaks) tally.withBreaks->Add(line);
+    tally.Add(pending.substr(complete));
   }
   tally_ = std::move(tally);
   LetTextGoWhenOverLimit();
 }
-
-namespace {
-
-std::int64_t SurelyKept(const std::optional<SequenceTally>& withBreaks,
-                        const SequenceTally& glued) {
-  return withBreaks ? std::min(withBreaks->SurelyKept(), glued.SurelyKept()) : glued.SurelyKept();
-}
-
-}  // namespace
 
 // A record surely over the limit needs only its count: its text is let go. Within a line
 // arriving in pieces, the line's own bytes can go first: if a ">" makes it a header line they
@@ -122,13 +108,12 @@ std::int64_t SurelyKept(const std::optional<SequenceTally>& withBreaks,
 void RecordCutter::LetTextGoWhenOverLimit() {
   if (!tally_->textKept) return;
   const Tally& settled = inPieces_ && beforePieces_ ? *beforePieces_ : *tally_;
-  if (SurelyKept(settled.withBreaks, settled.glued) > tallyLimit_) {
+  if (settled.SurelyKept() > tallyLimit_) {
     cut_.resize(currentStart_);
     tally_->textKept = false;
     if (beforePieces_) beforePieces_->textKept = false;
     if (inPieces_) piecesStart_ = cut_.size();
-  } else if (inPieces_ && !piecesTextLetGo_ &&
-             SurelyKept(tally_->withBreaks, tally_->glued) > tallyLimit_) {
+  } else if (inPieces_ && !piecesTextLetGo_ && tally_->SurelyKept() > tallyLimit_) {
     cut_.resize(piecesStart_);
     piecesTextLetGo_ = true;
   }
@@ -178,9 +163,8 @@ void RecordCutter::DropPieces() {
 }
 
 void RecordCutter::EndSequencePieces() {
-  const bool breaks = !many_;
-  if (tally_ && tally_->withBreaks && breaks) tally_->withBreaks->Add("\r\n");
-  if (breaks && (!tally_ || (tally_->textKept && !piecesTextLetGo_))) cut_.append("\r\n");
+  if (tally_) tally_->EndLine();
+  if (!many_ && (!tally_ || (tally_->textKept && !piecesTextLetGo_))) cut_.append("\r\n");
   inPieces_ = false;
   beforePieces_.reset();
   if (tally_) LetTextGoWhenOverLimit();

@@ -17,6 +17,7 @@
 // line among them is kept as a skeleton (TakenHeaderIsSkeleton).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -74,6 +75,20 @@ class RecordCutter {
     SequenceTally glued;
     std::optional<SequenceTally> withBreaks;
     bool textKept = true;  // the record's text is still in cut_
+
+    void Add(std::string_view bytes) {
+      glued.Add(bytes);
+      if (withBreaks) withBreaks->Add(bytes);
+    }
+    // A line of the sequence text ends (the one-record form ends it with CR LF).
+    void EndLine() {
+      if (withBreaks) withBreaks->Add("\r\n");
+    }
+    // Residues kept whichever form the record takes.
+    std::int64_t SurelyKept() const {
+      return withBreaks ? std::min(withBreaks->SurelyKept(), glued.SurelyKept())
+                        : glued.SurelyKept();
+    }
   };
   struct Ready {
     std::size_t start = 0;

@@ -213,9 +213,8 @@ std::int64_t RunScoringPipeline(RecordReader& reader, const RecordScoring& scori
   // for about a third of the scoring's time, so scoring keeps every thread asked for and the
   // system shares the cores (measured: on 2 cores, 0.64-0.70 s for 200 MB against 0.55-0.75 s
   // with one scoring thread less).
-  const int scoringThreads = threads;
   const auto tokens = static_cast<std::size_t>(threads) * 4;
-  tbb::task_arena arena(std::min(scoringThreads, tbb::info::default_concurrency()));
+  tbb::task_arena arena(std::min(threads, tbb::info::default_concurrency()));
   arena.execute([&] {
     tbb::parallel_pipeline(
         tokens, tbb::make_filter<void, RecordChunk>(tbb::filter_mode::serial_in_order, take) &

@@ -61,6 +61,8 @@ class LineDecoder {
   void DropPartialLine();
   // The stream has ended: delivers a last line that has no break.
   void Finish();
+  // Bytes of the line begun and not yet delivered (held here, not handed on in pieces).
+  std::size_t PendingLineBytes() const noexcept { return partial_.size(); }
 
  private:
   enum class Encoding { kUndecided, kPerLine, kUtf16Le, kUtf16Be };

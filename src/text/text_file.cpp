@@ -32,27 +32,13 @@ std::vector<std::string> ReadTextLinesUpTo(const std::string& path, std::size_t 
     lines.emplace_back(line);
     text += line.size() + 1;
   });
-  // A line that never ends is handed on in pieces, so that it is counted as it grows.
-  std::string longLine;
-  decoder.SetPieceSink(
-      [&](std::string_view bytes, LineDecoder::PieceEnd end, bool validUtf8) {
-        longLine.append(bytes);
-        text += bytes.size();
-        if (end == LineDecoder::PieceEnd::kMore) return;
-        if (validUtf8) {
-          lines.push_back(std::move(longLine));
-        } else {
-          lines.emplace_back();
-          AppendCp1252AsUtf8(lines.back(), longLine);
-        }
-        longLine.clear();
-        ++text;
-      },
-      kLongLinePieceBytes);
   try {
     for (std::string_view block = reader.Next(); !block.empty(); block = reader.Next()) {
       decoder.Feed(block);
-      if (text > maxTextBytes) throw TextTooLongError(reader.source().name(), maxTextBytes);
+      // The line begun counts too: a line that never ends is refused as it grows.
+      if (text + decoder.PendingLineBytes() > maxTextBytes) {
+        throw TextTooLongError(reader.source().name(), maxTextBytes);
+      }
     }
     decoder.Finish();
   } catch (const NotTextError& error) {
