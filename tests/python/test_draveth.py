@@ -170,7 +170,7 @@ def shared_record(path, name):
 # 2377 residues: long enough for one analysis to spread its randomized test over the cores;
 # its rounded figures differ between seeds 1 and 2, so a shuffle drawn from another stream
 # shows in the report.
-LONG_RECORD = shared_record(SHARED / "tm_alpha.fasta", "6kzp_A")
+LONG_RECORD = shared_record(DATA / "python_long_record_6kzp_A.fasta", "6kzp_A")
 SEEDS = [1, 2, 5]
 
 
