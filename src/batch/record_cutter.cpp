@@ -66,7 +66,10 @@ void RecordCutter::AddSequenceBytes(std::string_view bytes, bool lineEnds) {
   }
   if (tally_) {
     LetTextGoWhenOverLimit();
-  } else if (tallyLimit_ > 0 && PendingBytes() >= kTallyFromBytes) {
+  } else if (tallyLimit_ > 0 && PendingBytes() >= kTallyFromBytes &&
+             static_cast<std::int64_t>(PendingBytes()) > tallyLimit_) {
+    // Text of no more bytes than the limit holds no more residues: the count could not let
+    // it go yet. A job without a limit (its largest value) counts no record under 2 GB.
     StartTally();
   }
 }

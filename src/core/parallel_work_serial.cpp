@@ -12,4 +12,17 @@ void ParallelInvoke(const std::function<void()>& first, const std::function<void
   second();
 }
 
+void ParallelOrdered(std::size_t count, std::size_t slots, const OrderedStep& first,
+                     const OrderedStep& middle, const OrderedStep& last) {
+  for (std::size_t item = 0; item < count; ++item) {
+    first(item, item % slots);
+    middle(item, item % slots);
+    last(item, item % slots);
+  }
+}
+
+std::size_t ParallelThreads() {
+  return 1;
+}
+
 }  // namespace draveth

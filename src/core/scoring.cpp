@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/number_format.hpp"
+#include "core/parallel_work.hpp"
 #include "core/residues.hpp"
 #include "core/rounding.hpp"
 
@@ -55,28 +56,63 @@ const FaceLogs& FaceLogsFor(bool useCisa) {
   return useCisa ? cisa : abla;
 }
 
-// prefix[f][j] = sum of the logarithms tables[f][j % 2][rows[j']] over j' < j, for each of
-// the F faces at once: the running sums are independent chains, so one pass costs about one
-// addition per residue whatever F.
+// prefix[f][j] = start[f] plus the logarithms tables[f][(first + j') % 2][rows[j']] over
+// j' < j, added one after another, for each of the F faces at once: the running sums are
+// independent chains, so one pass costs about one addition per residue whatever F. `first` is
+// the position of rows[0] in the whole sequence (its parity picks the columns) and `start` the
+// sums before it, so a stretch of a sequence gets the very doubles the whole sequence's sums
+// have there.
 template <std::size_t F>
 void PrefixSums(std::span<const std::uint8_t> rows,
                 const std::array<const double (*)[kResidueCount], F>& tables,
-                const std::array<std::vector<double>*, F>& prefix) {
+                const std::array<std::vector<double>*, F>& prefix,
+                const std::array<double, F>& start = {}, std::size_t first = 0) {
   const std::size_t n = rows.size();
   std::array<double*, F> out{};
   for (std::size_t f = 0; f < F; ++f) {
     prefix[f]->resize(n + 1);
     out[f] = prefix[f]->data();
-    out[f][0] = 0;
+    out[f][0] = start[f];
   }
-  std::array<double, F> sum{};
+  std::array<double, F> sum = start;
   for (std::size_t j = 0; j < n; ++j) {
-    const std::size_t parity = j & 1;
+    const std::size_t parity = (first + j) & 1;
     const std::uint8_t row = rows[j];
     for (std::size_t f = 0; f < F; ++f) {
       sum[f] += tables[f][parity][row];
       out[f][j + 1] = sum[f];
     }
+  }
+}
+
+// The prefix sums of the two faces (A, B) and, with CISA, of their inner pairs.
+struct FacePrefixes {
+  const double* a;
+  const double* b;
+  const double* innerA;  // CISA only
+  const double* innerB;  // CISA only
+};
+
+// out[s] = the strand value of the window starting at s, for s = 0 .. count - 1: the better
+// face, each face a difference of its prefix sums (with CISA, the three first and three last
+// places of a window take the end pair, the places between them the inner pair).
+void StrandValues(const FacePrefixes& p, bool cisa, std::size_t w, std::size_t count, double* out) {
+  if (!cisa) {
+    for (std::size_t s = 0; s < count; ++s) {
+      const double a = p.a[s + w] - p.a[s];
+      const double b = p.b[s + w] - p.b[s];
+      out[s] = a > b ? a : b;
+    }
+    return;
+  }
+  for (std::size_t s = 0; s < count; ++s) {
+    const std::size_t innerBegin = s + 3;
+    const std::size_t innerEnd = s + w - 3;
+    const double a = (p.a[innerBegin] - p.a[s]) + (p.a[s + w] - p.a[innerEnd]) +
+                     (p.innerA[innerEnd] - p.innerA[innerBegin]);
+    const double b = (p.b[innerBegin] - p.b[s]) + (p.b[s + w] - p.b[innerEnd]) +
+                     (p.innerB[innerEnd] - p.innerB[innerBegin]);
+    out[s] = a > b ? a : b;
   }
 }
 
@@ -242,26 +278,12 @@ void SequenceScorer::Strands(std::span<const std::uint8_t> rows, std::vector<dou
   out.resize(count);
   if (!settings_.useCisa) {
     PrefixSums<2>(rows, {logs.endA, logs.endB}, {&prefixA_, &prefixB_});
-    for (std::size_t s = 0; s < count; ++s) {
-      const double a = prefixA_[s + w] - prefixA_[s];
-      const double b = prefixB_[s + w] - prefixB_[s];
-      out[s] = a > b ? a : b;
-    }
-    return;
+  } else {
+    PrefixSums<4>(rows, {logs.endA, logs.endB, logs.innerA, logs.innerB},
+                  {&prefixA_, &prefixB_, &prefixInnerA_, &prefixInnerB_});
   }
-  // CISA: the three first and three last places of a window take the end pair, the places
-  // between them the inner pair.
-  PrefixSums<4>(rows, {logs.endA, logs.endB, logs.innerA, logs.innerB},
-                {&prefixA_, &prefixB_, &prefixInnerA_, &prefixInnerB_});
-  for (std::size_t s = 0; s < count; ++s) {
-    const std::size_t innerBegin = s + 3;
-    const std::size_t innerEnd = s + w - 3;
-    const double a = (prefixA_[innerBegin] - prefixA_[s]) + (prefixA_[s + w] - prefixA_[innerEnd]) +
-                     (prefixInnerA_[innerEnd] - prefixInnerA_[innerBegin]);
-    const double b = (prefixB_[innerBegin] - prefixB_[s]) + (prefixB_[s + w] - prefixB_[innerEnd]) +
-                     (prefixInnerB_[innerEnd] - prefixInnerB_[innerBegin]);
-    out[s] = a > b ? a : b;
-  }
+  StrandValues({prefixA_.data(), prefixB_.data(), prefixInnerA_.data(), prefixInnerB_.data()},
+               settings_.useCisa, static_cast<std::size_t>(w), count, out.data());
 }
 
 namespace {
@@ -282,9 +304,7 @@ long double SequenceScorer::Score(std::span<const std::uint8_t> rows, bool round
   const int h = settings_.hairpinWindow;
   CheckSettings(rows.size(), w, h);
   // Long sequences would make the buffers, kept for the next call, grow with them.
-  if (rows.size() >= kConstantMemoryLength) {
-    return ScoreInConstantMemory(rows, settings_, roundToWhole);
-  }
+  if (rows.size() >= kConstantMemoryLength) return ScoreInChunks(rows, settings_, roundToWhole);
   Strands(rows, strands_);
   const bool large = rows.size() > kKeepBuffersUpTo;
   if (large) {
@@ -371,6 +391,104 @@ long double ScoreInConstantMemory(std::span<const std::uint8_t> rows,
     const double value = maxima[p] + maxima[q];
     if (value > kHairpinThreshold) strong += value;
   }
+  return NormalizedScore(strong, n, roundToWhole);
+}
+
+namespace {
+
+// Windows reaching further than this would make chunks overlap too much: such settings take
+// the one stream of ScoreInConstantMemory.
+constexpr std::int64_t kWidestChunkedReach = 4096;
+// Chunks between their prefix sums and their strong values, at most (each holds about 60
+// bytes per hairpin value): a few per thread keep the threads busy.
+constexpr std::size_t kMostChunksInFlight = 8;
+
+// One chunk's values on their way through ScoreInChunks.
+struct ChunkValues {
+  std::array<std::vector<double>, 4> prefix;  // A, B, inner A, inner B from the chunk's start
+  std::vector<double> strands, maxima, scratch;
+  std::vector<double> strong;  // the chunk's hairpin values above the threshold, in order
+};
+
+}  // namespace
+
+// kChunkHairpins: a chunk's prefix sums and strand values stay in a core's cache, and the
+// values a chunk computes again past its end (3W + H) are few.
+long double ScoreInChunks(std::span<const std::uint8_t> rows, const ScoringSettings& settings,
+                          bool roundToWhole, std::size_t chunkHairpins) {
+  const int w = settings.strandWindow;
+  const int h = settings.hairpinWindow;
+  CheckSettings(rows.size(), w, h);
+  const std::size_t n = rows.size();
+  const auto width = static_cast<std::size_t>(w);
+  const std::size_t strandCount = n - width;
+  const std::int64_t count =
+      static_cast<std::int64_t>(strandCount) - 2 * static_cast<std::int64_t>(w) - h;
+  if (count < 0) throw NegativeHairpinCountError(strandCount, w, h);
+  const std::int64_t reach = 3 * static_cast<std::int64_t>(w) + h;
+  if (reach > kWidestChunkedReach) return ScoreInConstantMemory(rows, settings, roundToWhole);
+  const FaceLogs& logs = FaceLogsFor(settings.useCisa);
+  const bool cisa = settings.useCisa;
+  const auto hairpins = static_cast<std::size_t>(count);
+  chunkHairpins = std::max<std::size_t>(chunkHairpins, 1);
+  const std::size_t chunks = (hairpins + chunkHairpins - 1) / chunkHairpins;
+  const std::size_t slots =
+      std::max<std::size_t>(1, std::min({2 * ParallelThreads(), kMostChunksInFlight, chunks}));
+  std::vector<ChunkValues> values(slots);
+  // The hairpin values of a chunk need the strands from its first value to 2W + H - 1 past
+  // its last, and those the prefix sums to 3W + H - 1 past it.
+  const auto offset = static_cast<std::size_t>(w + h);
+  const std::size_t strandsPast = static_cast<std::size_t>(2 * w + h) - 1;
+  const std::size_t prefixesPast = static_cast<std::size_t>(reach) - 1;
+  auto chunkSize = [&](std::size_t item) {
+    return std::min(chunkHairpins, hairpins - item * chunkHairpins);
+  };
+
+  // In order: the prefix sums of each chunk, continuing the running sums exactly as one pass
+  // from position 0 adds them (the same additions in the same order give the same doubles).
+  std::array<double, 4> running{};
+  std::size_t nextCancelCheck = 0;
+  const bool watched = static_cast<bool>(settings.cancelled);
+  auto prefixSums = [&](std::size_t item, std::size_t slot) {
+    const std::size_t start = item * chunkHairpins;
+    if (watched && start >= nextCancelCheck) {
+      if (settings.cancelled()) throw ScoringCancelled();
+      nextCancelCheck = start + kCancelCheckMask + 1;
+    }
+    const std::size_t size = chunkSize(item);
+    const auto stretch = rows.subspan(start, size + prefixesPast - 1);
+    auto& prefix = values[slot].prefix;
+    if (!cisa) {
+      PrefixSums<2>(stretch, {logs.endA, logs.endB}, {&prefix[0], &prefix[1]},
+                    {running[0], running[1]}, start);
+    } else {
+      PrefixSums<4>(stretch, {logs.endA, logs.endB, logs.innerA, logs.innerB},
+                    {&prefix[0], &prefix[1], &prefix[2], &prefix[3]},
+                    {running[0], running[1], running[2], running[3]}, start);
+    }
+    for (std::size_t f = 0; f < (cisa ? 4U : 2U); ++f) running[f] = prefix[f][size];
+  };
+  // Any order: the strand values, their window maxima and the strong hairpin values.
+  auto strongValues = [&](std::size_t item, std::size_t slot) {
+    ChunkValues& chunk = values[slot];
+    const std::size_t size = chunkSize(item);
+    chunk.strands.resize(size + strandsPast);
+    const auto& prefix = chunk.prefix;
+    StrandValues({prefix[0].data(), prefix[1].data(), prefix[2].data(), prefix[3].data()}, cisa,
+                 width, chunk.strands.size(), chunk.strands.data());
+    SlidingMaximum(chunk.strands, w, chunk.maxima, chunk.scratch);
+    chunk.strong.clear();
+    for (std::size_t p = 0; p < size; ++p) {
+      const double value = chunk.maxima[p] + chunk.maxima[p + offset];
+      if (value > kHairpinThreshold) chunk.strong.push_back(value);
+    }
+  };
+  // In order: the strong values added in index order.
+  double strong = 0;
+  auto addStrong = [&](std::size_t, std::size_t slot) {
+    for (const double value : values[slot].strong) strong += value;
+  };
+  ParallelOrdered(chunks, slots, prefixSums, strongValues, addStrong);
   return NormalizedScore(strong, n, roundToWhole);
 }
 

@@ -111,11 +111,23 @@ class SequenceScorer {
 };
 
 // The same score as SequenceScorer::Score, bit for bit, keeping only O(W + H) values instead of
-// about 57 bytes per residue. SequenceScorer::Score uses it from kConstantMemoryLength
-// residues on. Throws as ScoreSequence does.
+// about 57 bytes per residue, in one pass on the calling thread. Throws as ScoreSequence does.
 inline constexpr std::size_t kConstantMemoryLength = std::size_t{1} << 16;
 long double ScoreInConstantMemory(std::span<const std::uint8_t> rows,
                                   const ScoringSettings& settings, bool roundToWhole);
+
+// The same score again, bit for bit, spread over the threads of the calling oneTBB arena
+// (ParallelOrdered, see parallel_work.hpp) in chunks of hairpin values, with a few chunks
+// held at a time (a few megabytes whatever the length): one cheap pass in order continues
+// the running prefix sums from chunk to chunk, the chunks' strand values, window maxima and
+// hairpin values follow in parallel, and their strong values are added in index order.
+// SequenceScorer::Score uses it from kConstantMemoryLength residues on. Windows reaching
+// over 4096 residues (3W + H) take ScoreInConstantMemory. Asks `cancelled` about every
+// million residues. Throws as ScoreSequence does. `chunkHairpins` (>= 1) is for tests, which
+// put the chunks' ends everywhere with small chunks; the score never depends on it.
+inline constexpr std::size_t kChunkHairpins = std::size_t{1} << 14;
+long double ScoreInChunks(std::span<const std::uint8_t> rows, const ScoringSettings& settings,
+                          bool roundToWhole, std::size_t chunkHairpins = kChunkHairpins);
 
 // Residue rows (ResidueIndex - 1) of a sequence of ResidueAlphabet letters.
 // Throws std::out_of_range for any other character.

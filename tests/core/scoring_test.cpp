@@ -1,9 +1,12 @@
 #include "core/scoring.hpp"
 
 #include <gtest/gtest.h>
+#include <tbb/task_arena.h>
 
+#include <atomic>
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "core/residues.hpp"
 #include "core/rounding.hpp"
@@ -136,9 +139,12 @@ TEST(ConstantMemoryScoreTest, SameBitsAsTheBufferedScorer) {
         expected = buffered.Score(rows, false);
       } catch (const NegativeHairpinCountError&) {
         EXPECT_THROW(ScoreInConstantMemory(rows, settings, false), NegativeHairpinCountError);
+        EXPECT_THROW(ScoreInChunks(rows, settings, false, 7), NegativeHairpinCountError);
         continue;
       }
       ASSERT_EQ(ScoreInConstantMemory(rows, settings, false), expected)
+          << "length " << rows.size() << " w " << w << " h " << h << " cisa " << cisa;
+      ASSERT_EQ(ScoreInChunks(rows, settings, false, 1 + trial % 40), expected)
           << "length " << rows.size() << " w " << w << " h " << h << " cisa " << cisa;
     }
   }
@@ -150,6 +156,97 @@ TEST(ConstantMemoryScoreTest, SameBitsAsTheBufferedScorer) {
         BarrelScore(HairpinProfile(strands, 10, 5), longSequence.size(), false);
     EXPECT_EQ(ScoreSequence(longSequence, {10, 5, cisa}, false), viaProfiles);
   }
+}
+
+// Random rows with stretches of alternating Y and V planted at random places: their hairpin
+// values are far above 6 (for strand windows up to `w`), so strong values fall on both sides
+// of many chunk ends.
+std::vector<std::uint8_t> RowsWithStrongStretches(std::size_t length, std::mt19937& random,
+                                                  std::size_t w = 20) {
+  std::uniform_int_distribution<int> row(0, 20);
+  std::uniform_int_distribution<std::size_t> at(0, length - 1);
+  std::uniform_int_distribution<std::size_t> stretch(8, std::max<std::size_t>(90, 2 * w));
+  std::vector<std::uint8_t> rows(length);
+  for (std::uint8_t& r : rows) r = static_cast<std::uint8_t>(row(random));
+  const auto y = static_cast<std::uint8_t>(ResidueIndex('Y') - 1);
+  const auto v = static_cast<std::uint8_t>(ResidueIndex('V') - 1);
+  for (std::size_t planted = 0; planted < length / 150; ++planted) {
+    const std::size_t start = at(random);
+    const std::size_t end = std::min(length, start + stretch(random));
+    for (std::size_t i = start; i < end; ++i) rows[i] = (i - start) % 2 == 0 ? y : v;
+  }
+  return rows;
+}
+
+struct ChunkedCase {
+  int w;
+  int h;
+  std::size_t length;
+};
+
+// The chunked scorer's ends fall at every offset from the windows (chunks of one value up to
+// past the reach 3W + H of a hairpin), on sequences whose strong hairpin values straddle them,
+// with 1 to 8 threads: the score has the one stream's bits every time. The widest windows
+// still chunked (3W + H = 4096) and the first past them are among the settings.
+TEST(ChunkedScoreTest, SameBitsAsOneStreamWhereverTheChunksEnd) {
+  const ChunkedCase cases[] = {{6, -6, 900},   {6, 0, 1100},      {10, 5, 1500},    {13, -4, 1300},
+                               {20, 17, 2000}, {1300, 196, 9000}, {1300, 197, 9000}};
+  std::mt19937 random(4242);
+  for (const ChunkedCase& c : cases) {
+    const std::vector<std::uint8_t> rows =
+        RowsWithStrongStretches(c.length, random, static_cast<std::size_t>(c.w));
+    const std::size_t reach = static_cast<std::size_t>(3 * c.w + c.h);
+    const auto w = static_cast<std::size_t>(c.w);
+    const auto wh = static_cast<std::size_t>(c.w + c.h);
+    std::vector<std::size_t> chunkSizes = {1,     2,         3,      5,      w - 1,
+                                           w,     w + 1,     wh + 1, wh + w, reach - 1,
+                                           reach, reach + 1, 97,     1024,   c.length};
+    if (wh > 0) chunkSizes.push_back(wh);
+    for (bool cisa : {false, true}) {
+      const ScoringSettings settings{c.w, c.h, cisa};
+      const long double expected = ScoreInConstantMemory(rows, settings, false);
+      ASSERT_GT(expected, 0.0L) << "no strong hairpin for w " << c.w << ": the case shows nothing";
+      for (int threads : {1, 2, 3, 8}) {
+        tbb::task_arena arena(threads);
+        for (std::size_t chunk : chunkSizes) {
+          if (c.w > 100 && chunk < 97) continue;  // thousands of tiny chunks show no more
+          long double chunked = 0;
+          arena.execute([&] { chunked = ScoreInChunks(rows, settings, false, chunk); });
+          ASSERT_EQ(chunked, expected) << "w " << c.w << " h " << c.h << " cisa " << cisa
+                                       << " threads " << threads << " chunk " << chunk;
+        }
+      }
+    }
+  }
+}
+
+// Just past the length from which SequenceScorer::Score chunks a sequence, with strong hairpin
+// values around the ends of its chunks of kChunkHairpins.
+TEST(ChunkedScoreTest, LongSequencesKeepTheirBits) {
+  std::mt19937 random(99);
+  for (std::size_t extra : {std::size_t{0}, std::size_t{1}, std::size_t{41}, std::size_t{12345}}) {
+    std::vector<std::uint8_t> rows = RowsWithStrongStretches(kConstantMemoryLength + extra, random);
+    for (bool cisa : {false, true}) {
+      for (const auto& [w, h] : {std::pair{10, 5}, std::pair{6, -6}, std::pair{20, 17}}) {
+        const ScoringSettings settings{w, h, cisa};
+        SequenceScorer scorer(settings);
+        const long double expected = ScoreInConstantMemory(rows, settings, true);
+        EXPECT_EQ(scorer.Score(rows, true), expected) << rows.size() << " w " << w << " h " << h;
+        EXPECT_EQ(scorer.Score(rows, false), ScoreInConstantMemory(rows, settings, false));
+      }
+    }
+  }
+}
+
+TEST(ChunkedScoreTest, RefusesWhatTheOneStreamRefuses) {
+  const std::vector<std::uint8_t> rows(200, 3);
+  EXPECT_THROW(ScoreInChunks(rows, {5, 0, true}, false), StrandWindowError);
+  EXPECT_THROW(ScoreInChunks(rows, {10, -11, true}, false), HairpinGapError);
+  EXPECT_THROW(ScoreInChunks(rows, {60, 30, true}, false), NegativeHairpinCountError);
+  EXPECT_THROW(ScoreInChunks(std::vector<std::uint8_t>(8, 3), {10, 5, true}, false),
+               StrandWindowError);
+  // No hairpin value at all (L = 3W + H): a score of 0, as the one stream gives it.
+  EXPECT_EQ(ScoreInChunks(std::vector<std::uint8_t>(35, 3), {10, 5, true}, false), 0.0L);
 }
 
 struct ExampleCase {
@@ -180,24 +277,32 @@ INSTANTIATE_TEST_SUITE_P(
                     ExampleCase{"CisaBatch", true, true, 95, "0.791 (95)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A cancel is asked inside the scoring of a huge sequence: asked and refused, the score keeps
-// its bits; granted, the scoring stops with ScoringCancelled.
+// A cancel is asked inside the scoring of a huge sequence, by the one stream and by the chunks
+// on two threads: asked and refused, the score keeps its bits; granted, the scoring stops with
+// ScoringCancelled.
 TEST(ConstantMemoryScoreTest, AsksForACancelInsideAHugeSequence) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> row(0, 20);
   std::vector<std::uint8_t> rows((std::size_t{3} << 20) + 17);
   for (std::uint8_t& r : rows) r = static_cast<std::uint8_t>(row(random));
   const long double plain = ScoreInConstantMemory(rows, ScoringSettings{10, 5, true}, true);
-  int asked = 0;
-  ScoringSettings refusing{10, 5, true};
-  refusing.cancelled = [&asked] { return ++asked < 0; };
-  EXPECT_EQ(ScoreInConstantMemory(rows, refusing, true), plain);
-  EXPECT_GE(asked, 3);
-  ScoringSettings granting{10, 5, true};
-  int calls = 0;
-  granting.cancelled = [&calls] { return ++calls == 2; };
-  EXPECT_THROW(ScoreInConstantMemory(rows, granting, true), ScoringCancelled);
-  EXPECT_EQ(calls, 2);
+  using Scorer = long double (*)(std::span<const std::uint8_t>, const ScoringSettings&, bool);
+  const Scorer scorers[] = {ScoreInConstantMemory,
+                            [](std::span<const std::uint8_t> r, const ScoringSettings& s,
+                               bool round) { return ScoreInChunks(r, s, round); }};
+  tbb::task_arena arena(2);
+  for (const Scorer score : scorers) {
+    std::atomic<int> asked = 0;
+    ScoringSettings refusing{10, 5, true};
+    refusing.cancelled = [&asked] { return ++asked < 0; };
+    arena.execute([&] { EXPECT_EQ(score(rows, refusing, true), plain); });
+    EXPECT_GE(asked, 3);
+    ScoringSettings granting{10, 5, true};
+    std::atomic<int> calls = 0;
+    granting.cancelled = [&calls] { return ++calls == 2; };
+    arena.execute([&] { EXPECT_THROW(score(rows, granting, true), ScoringCancelled); });
+    EXPECT_EQ(calls, 2);
+  }
 }
 
 TEST(BarrelScoreTest, ThresholdIsStrictlyAboveSix) {
