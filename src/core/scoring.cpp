@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "core/number_format.hpp"
 #include "core/parallel_work.hpp"
@@ -56,33 +57,68 @@ const FaceLogs& FaceLogsFor(bool useCisa) {
   return useCisa ? cisa : abla;
 }
 
-// prefix[f][j] = start[f] plus the logarithms tables[f][(first + j') % 2][rows[j']] over
-// j' < j, added one after another, for each of the F faces at once: the running sums are
-// independent chains, so one pass costs about one addition per residue whatever F. `first` is
-// the position of rows[0] in the whole sequence (its parity picks the columns) and `start` the
-// sums before it, so a stretch of a sequence gets the very doubles the whole sequence's sums
-// have there.
-template <std::size_t F>
-void PrefixSums(std::span<const std::uint8_t> rows,
-                const std::array<const double (*)[kResidueCount], F>& tables,
-                const std::array<std::vector<double>*, F>& prefix,
-                const std::array<double, F>& start = {}, std::size_t first = 0) {
-  const std::size_t n = rows.size();
-  std::array<double*, F> out{};
-  for (std::size_t f = 0; f < F; ++f) {
-    prefix[f]->resize(n + 1);
-    out[f] = prefix[f]->data();
-    out[f][0] = start[f];
-  }
-  std::array<double, F> sum = start;
-  for (std::size_t j = 0; j < n; ++j) {
-    const std::size_t parity = (first + j) & 1;
-    const std::uint8_t row = rows[j];
-    for (std::size_t f = 0; f < F; ++f) {
-      sum[f] += tables[f][parity][row];
-      out[f][j + 1] = sum[f];
+// What a residue adds to the running sums of face A, face B and, with CISA, their inner
+// pairs, by the parity of its 0-based position and by its code: a residue row (0 .. 20) or a
+// letter. A code that is no residue adds NaN, which every later sum keeps.
+struct FaceTerms {
+  double term[4];
+};
+struct TermTable {
+  FaceTerms byCode[2][256];
+};
+
+TermTable MakeTermTable(bool useCisa, bool letters) {
+  const FaceLogs& logs = FaceLogsFor(useCisa);
+  TermTable table{};
+  for (int parity = 0; parity < 2; ++parity) {
+    for (int code = 0; code < 256; ++code) {
+      const int row = letters ? ResidueIndex(static_cast<char>(code)) - 1 : code;
+      FaceTerms& terms = table.byCode[parity][code];
+      if (row < 0 || row >= kResidueCount) {
+        for (double& term : terms.term) term = std::numeric_limits<double>::quiet_NaN();
+        continue;
+      }
+      terms = {{logs.endA[parity][row], logs.endB[parity][row], logs.innerA[parity][row],
+                logs.innerB[parity][row]}};
     }
   }
+  return table;
+}
+
+const TermTable& TermsFor(bool useCisa, bool letters) {
+  static const TermTable tables[2][2] = {{MakeTermTable(false, false), MakeTermTable(false, true)},
+                                         {MakeTermTable(true, false), MakeTermTable(true, true)}};
+  return tables[useCisa][letters];
+}
+
+// out[f][j] = sum[f] plus the terms of codes[j'] for j' < j, added one after another, for the
+// first F faces at once (out[f] holds codes.size() + 1 values); `sum` ends as the sums of all
+// the codes. The running sums are independent chains, so one pass costs about one addition
+// per residue whatever F. `first` is the position of codes[0] in the whole sequence (its
+// parity picks the terms) and `sum` the sums before it, so a stretch of a sequence gets the
+// very doubles the whole sequence's sums have there.
+template <std::size_t F>
+void PrefixSums(std::span<const std::uint8_t> codes, const TermTable& table,
+                const std::array<double*, F>& out, std::array<double, F>& sums, std::size_t first) {
+  const std::size_t n = codes.size();
+  // A local copy: the sums stay in registers (the caller's could alias `out`).
+  std::array<double, F> sum = sums;
+  for (std::size_t f = 0; f < F; ++f) out[f][0] = sum[f];
+  const FaceTerms* even = table.byCode[first & 1];
+  const FaceTerms* odd = table.byCode[(first + 1) & 1];
+  auto add = [&](const FaceTerms& terms, std::size_t j) {
+    for (std::size_t f = 0; f < F; ++f) {
+      sum[f] += terms.term[f];
+      out[f][j + 1] = sum[f];
+    }
+  };
+  std::size_t j = 0;
+  for (; j + 1 < n; j += 2) {
+    add(even[codes[j]], j);
+    add(odd[codes[j + 1]], j + 1);
+  }
+  if (j < n) add(even[codes[j]], j);
+  sums = sum;
 }
 
 // The prefix sums of the two faces (A, B) and, with CISA, of their inner pairs.
@@ -273,14 +309,21 @@ SequenceScorer::SequenceScorer(const ScoringSettings& settings) : settings_(sett
 void SequenceScorer::Strands(std::span<const std::uint8_t> rows, std::vector<double>& out) {
   const int w = settings_.strandWindow;
   CheckSettings(rows.size(), w, -w);
-  const FaceLogs& logs = FaceLogsFor(settings_.useCisa);
   const std::size_t count = rows.size() - static_cast<std::size_t>(w);
   out.resize(count);
+  const TermTable& terms = TermsFor(settings_.useCisa, false);
+  prefixA_.resize(rows.size() + 1);
+  prefixB_.resize(rows.size() + 1);
   if (!settings_.useCisa) {
-    PrefixSums<2>(rows, {logs.endA, logs.endB}, {&prefixA_, &prefixB_});
+    std::array<double, 2> sums{};
+    PrefixSums<2>(rows, terms, {prefixA_.data(), prefixB_.data()}, sums, 0);
   } else {
-    PrefixSums<4>(rows, {logs.endA, logs.endB, logs.innerA, logs.innerB},
-                  {&prefixA_, &prefixB_, &prefixInnerA_, &prefixInnerB_});
+    prefixInnerA_.resize(rows.size() + 1);
+    prefixInnerB_.resize(rows.size() + 1);
+    std::array<double, 4> sums{};
+    PrefixSums<4>(rows, terms,
+                  {prefixA_.data(), prefixB_.data(), prefixInnerA_.data(), prefixInnerB_.data()},
+                  sums, 0);
   }
   StrandValues({prefixA_.data(), prefixB_.data(), prefixInnerA_.data(), prefixInnerB_.data()},
                settings_.useCisa, static_cast<std::size_t>(w), count, out.data());
@@ -403,6 +446,20 @@ constexpr std::int64_t kWidestChunkedReach = 4096;
 // bytes per hairpin value): a few per thread keep the threads busy.
 constexpr std::size_t kMostChunksInFlight = 8;
 
+// Hairpin values whose strands ScoreInChunks bounds together.
+constexpr std::size_t kBoundedRun = 64;
+
+// The largest of `values` (not empty), in four independent chains.
+double LargestOf(std::span<const double> values) {
+  double largest[4] = {values[0], values[0], values[0], values[0]};
+  std::size_t i = 0;
+  for (; i + 4 <= values.size(); i += 4) {
+    for (std::size_t k = 0; k < 4; ++k) largest[k] = std::max(largest[k], values[i + k]);
+  }
+  for (; i < values.size(); ++i) largest[0] = std::max(largest[0], values[i]);
+  return std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]));
+}
+
 // One chunk's values on their way through ScoreInChunks.
 struct ChunkValues {
   std::array<std::vector<double>, 4> prefix;  // A, B, inner A, inner B from the chunk's start
@@ -412,24 +469,21 @@ struct ChunkValues {
 
 }  // namespace
 
-// kChunkHairpins: a chunk's prefix sums and strand values stay in a core's cache, and the
-// values a chunk computes again past its end (3W + H) are few.
-long double ScoreInChunks(std::span<const std::uint8_t> rows, const ScoringSettings& settings,
-                          bool roundToWhole, std::size_t chunkHairpins) {
+namespace {
+
+// ScoreInChunks of a sequence given as codes (rows or letters, as `terms` reads them); NaN
+// in a running sum at the end means a code that is no residue. kChunkHairpins: a chunk's
+// prefix sums and strand values stay in a core's cache, and the values a chunk computes again
+// past its end (3W + H) are few.
+long double ScoreCodesInChunks(std::span<const std::uint8_t> codes, const TermTable& terms,
+                               const ScoringSettings& settings, bool roundToWhole,
+                               std::size_t chunkHairpins, bool& noResidue) {
   const int w = settings.strandWindow;
   const int h = settings.hairpinWindow;
-  CheckSettings(rows.size(), w, h);
-  const std::size_t n = rows.size();
+  const std::size_t n = codes.size();
   const auto width = static_cast<std::size_t>(w);
-  const std::size_t strandCount = n - width;
-  const std::int64_t count =
-      static_cast<std::int64_t>(strandCount) - 2 * static_cast<std::int64_t>(w) - h;
-  if (count < 0) throw NegativeHairpinCountError(strandCount, w, h);
-  const std::int64_t reach = 3 * static_cast<std::int64_t>(w) + h;
-  if (reach > kWidestChunkedReach) return ScoreInConstantMemory(rows, settings, roundToWhole);
-  const FaceLogs& logs = FaceLogsFor(settings.useCisa);
+  const auto hairpins = static_cast<std::size_t>(HairpinCount(static_cast<std::int64_t>(n), w, h));
   const bool cisa = settings.useCisa;
-  const auto hairpins = static_cast<std::size_t>(count);
   chunkHairpins = std::max<std::size_t>(chunkHairpins, 1);
   const std::size_t chunks = (hairpins + chunkHairpins - 1) / chunkHairpins;
   const std::size_t slots =
@@ -439,7 +493,7 @@ long double ScoreInChunks(std::span<const std::uint8_t> rows, const ScoringSetti
   // its last, and those the prefix sums to 3W + H - 1 past it.
   const auto offset = static_cast<std::size_t>(w + h);
   const std::size_t strandsPast = static_cast<std::size_t>(2 * w + h) - 1;
-  const std::size_t prefixesPast = static_cast<std::size_t>(reach) - 1;
+  const std::size_t prefixesPast = static_cast<std::size_t>(3 * w + h) - 1;
   auto chunkSize = [&](std::size_t item) {
     return std::min(chunkHairpins, hairpins - item * chunkHairpins);
   };
@@ -456,19 +510,26 @@ long double ScoreInChunks(std::span<const std::uint8_t> rows, const ScoringSetti
       nextCancelCheck = start + kCancelCheckMask + 1;
     }
     const std::size_t size = chunkSize(item);
-    const auto stretch = rows.subspan(start, size + prefixesPast - 1);
+    const auto stretch = codes.subspan(start, size + prefixesPast - 1);
     auto& prefix = values[slot].prefix;
+    for (std::size_t f = 0; f < (cisa ? 4U : 2U); ++f) prefix[f].resize(stretch.size() + 1);
+    // The sums go on past the chunk's end for its strands there; the next chunk starts from
+    // the sums at its end.
     if (!cisa) {
-      PrefixSums<2>(stretch, {logs.endA, logs.endB}, {&prefix[0], &prefix[1]},
-                    {running[0], running[1]}, start);
+      std::array<double, 2> sums = {running[0], running[1]};
+      PrefixSums<2>(stretch, terms, {prefix[0].data(), prefix[1].data()}, sums, start);
     } else {
-      PrefixSums<4>(stretch, {logs.endA, logs.endB, logs.innerA, logs.innerB},
-                    {&prefix[0], &prefix[1], &prefix[2], &prefix[3]},
-                    {running[0], running[1], running[2], running[3]}, start);
+      std::array<double, 4> sums = running;
+      PrefixSums<4>(stretch, terms,
+                    {prefix[0].data(), prefix[1].data(), prefix[2].data(), prefix[3].data()}, sums,
+                    start);
     }
     for (std::size_t f = 0; f < (cisa ? 4U : 2U); ++f) running[f] = prefix[f][size];
   };
-  // Any order: the strand values, their window maxima and the strong hairpin values.
+  // Any order: the strand values, their window maxima and the strong hairpin values. A run of
+  // hairpin values whose two windows' strands are at most A and B cannot pass the threshold
+  // when A + B does not (the larger addends never give the smaller rounded sum): most runs
+  // need no window maxima.
   auto strongValues = [&](std::size_t item, std::size_t slot) {
     ChunkValues& chunk = values[slot];
     const std::size_t size = chunkSize(item);
@@ -476,11 +537,18 @@ long double ScoreInChunks(std::span<const std::uint8_t> rows, const ScoringSetti
     const auto& prefix = chunk.prefix;
     StrandValues({prefix[0].data(), prefix[1].data(), prefix[2].data(), prefix[3].data()}, cisa,
                  width, chunk.strands.size(), chunk.strands.data());
-    SlidingMaximum(chunk.strands, w, chunk.maxima, chunk.scratch);
     chunk.strong.clear();
-    for (std::size_t p = 0; p < size; ++p) {
-      const double value = chunk.maxima[p] + chunk.maxima[p + offset];
-      if (value > kHairpinThreshold) chunk.strong.push_back(value);
+    const std::span<const double> strands = chunk.strands;
+    for (std::size_t first = 0; first < size; first += kBoundedRun) {
+      const std::size_t run = std::min(kBoundedRun, size - first);
+      const double bound = LargestOf(strands.subspan(first, run + width - 1)) +
+                           LargestOf(strands.subspan(first + offset, run + width - 1));
+      if (!(bound > kHairpinThreshold)) continue;
+      SlidingMaximum(strands.subspan(first, run + strandsPast), w, chunk.maxima, chunk.scratch);
+      for (std::size_t p = 0; p < run; ++p) {
+        const double value = chunk.maxima[p] + chunk.maxima[p + offset];
+        if (value > kHairpinThreshold) chunk.strong.push_back(value);
+      }
     }
   };
   // In order: the strong values added in index order.
@@ -489,7 +557,59 @@ long double ScoreInChunks(std::span<const std::uint8_t> rows, const ScoringSetti
     for (const double value : values[slot].strong) strong += value;
   };
   ParallelOrdered(chunks, slots, prefixSums, strongValues, addStrong);
+  noResidue = std::isnan(running[0]) || std::isnan(running[1]);
   return NormalizedScore(strong, n, roundToWhole);
+}
+
+// Whether SequenceScorer::Score would take these settings and this length without throwing.
+bool Scorable(std::size_t length, const ScoringSettings& settings) {
+  const int w = settings.strandWindow;
+  const int h = settings.hairpinWindow;
+  return w >= 6 && length >= static_cast<std::size_t>(w) && h >= -w &&
+         HairpinCount(static_cast<std::int64_t>(length), w, h) >= 0;
+}
+
+}  // namespace
+
+long double ScoreInChunks(std::span<const std::uint8_t> rows, const ScoringSettings& settings,
+                          bool roundToWhole, std::size_t chunkHairpins) {
+  const int w = settings.strandWindow;
+  const int h = settings.hairpinWindow;
+  CheckSettings(rows.size(), w, h);
+  const std::size_t strandCount = rows.size() - static_cast<std::size_t>(w);
+  if (HairpinCount(static_cast<std::int64_t>(rows.size()), w, h) < 0) {
+    throw NegativeHairpinCountError(strandCount, w, h);
+  }
+  if (3 * static_cast<std::int64_t>(w) + h > kWidestChunkedReach) {
+    return ScoreInConstantMemory(rows, settings, roundToWhole);
+  }
+  bool noResidue = false;
+  return ScoreCodesInChunks(rows, TermsFor(settings.useCisa, false), settings, roundToWhole,
+                            chunkHairpins, noResidue);
+}
+
+long double ScoreLettersInChunks(std::string_view sequence, const ScoringSettings& settings,
+                                 bool roundToWhole, std::size_t chunkHairpins) {
+  const std::span<const std::uint8_t> letters(
+      reinterpret_cast<const std::uint8_t*>(sequence.data()), sequence.size());
+  const int w = settings.strandWindow;
+  const int h = settings.hairpinWindow;
+  if (Scorable(sequence.size(), settings) &&
+      3 * static_cast<std::int64_t>(w) + h <= kWidestChunkedReach) {
+    bool noResidue = false;
+    const long double score = ScoreCodesInChunks(letters, TermsFor(settings.useCisa, true),
+                                                 settings, roundToWhole, chunkHairpins, noResidue);
+    // The running sums at the end hold the letters before the last chunk's end (L - 3W - H);
+    // the last 3W + H letters are looked at here.
+    const auto summed =
+        static_cast<std::size_t>(HairpinCount(static_cast<std::int64_t>(sequence.size()), w, h));
+    if (!noResidue && std::all_of(sequence.begin() + static_cast<std::ptrdiff_t>(summed),
+                                  sequence.end(), [](char c) { return ResidueIndex(c) != 0; })) {
+      return score;
+    }
+  }
+  // Refused as the rows and their scoring refuse it: a letter outside the alphabet first.
+  return ScoreInChunks(ResidueRows(sequence), settings, roundToWhole, chunkHairpins);
 }
 
 std::vector<double> StrandProfile(std::string_view sequence, int strandWindow, bool useCisa) {

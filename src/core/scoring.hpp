@@ -129,6 +129,12 @@ inline constexpr std::size_t kChunkHairpins = std::size_t{1} << 14;
 long double ScoreInChunks(std::span<const std::uint8_t> rows, const ScoringSettings& settings,
                           bool roundToWhole, std::size_t chunkHairpins = kChunkHairpins);
 
+// ScoreInChunks of a sequence of ResidueAlphabet letters, read as letters (no rows made):
+// ScoreInChunks(ResidueRows(sequence)) bit for bit, and refused as that is (std::out_of_range
+// for a character outside ResidueAlphabet first).
+long double ScoreLettersInChunks(std::string_view sequence, const ScoringSettings& settings,
+                                 bool roundToWhole, std::size_t chunkHairpins = kChunkHairpins);
+
 // Residue rows (ResidueIndex - 1) of a sequence of ResidueAlphabet letters.
 // Throws std::out_of_range for any other character.
 std::vector<std::uint8_t> ResidueRows(std::string_view sequence);

@@ -102,7 +102,12 @@ std::optional<long double> WholeNumberedScorer::DecideInLanes(std::string_view s
 
 long double WholeNumberedScorer::Score(std::string_view sequence, const ScoringSettings& settings) {
   ++stats_.sequences;
-  if (sequence.size() >= kConstantMemoryLength || !IntegerLanesTake(settings, sequence.size())) {
+  if (sequence.size() >= kConstantMemoryLength) {
+    // As SequenceScorer::Score would score its rows, without holding them beside the letters.
+    ++stats_.doubleOnly;
+    return ScoreLettersInChunks(sequence, settings, true);
+  }
+  if (!IntegerLanesTake(settings, sequence.size())) {
     ++stats_.doubleOnly;
   } else if (const auto whole = DecideInLanes(sequence, settings)) {
     return *whole;
