@@ -125,7 +125,7 @@ long double ScoreInConstantMemory(std::span<const std::uint8_t> rows,
 // over 4096 residues (3W + H) take ScoreInConstantMemory. Asks `cancelled` about every
 // million residues. Throws as ScoreSequence does. `chunkHairpins` (>= 1) is for tests, which
 // put the chunks' ends everywhere with small chunks; the score never depends on it.
-inline constexpr std::size_t kChunkHairpins = std::size_t{1} << 14;
+inline constexpr std::size_t kChunkHairpins = std::size_t{1} << 13;
 long double ScoreInChunks(std::span<const std::uint8_t> rows, const ScoringSettings& settings,
                           bool roundToWhole, std::size_t chunkHairpins = kChunkHairpins);
 

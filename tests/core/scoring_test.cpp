@@ -238,6 +238,48 @@ TEST(ChunkedScoreTest, LongSequencesKeepTheirBits) {
   }
 }
 
+// Read as letters, a long sequence has the score of its rows; a character outside the
+// alphabet is refused with the rows' message wherever it stands (in the running sums, in the
+// last 3W + H letters they do not reach, the very last), also where the settings are refused
+// too (the character first, as the rows are made before the scoring).
+TEST(ChunkedScoreTest, LettersScoreAsTheirRowsAndAreRefusedAsTheyAre) {
+  std::mt19937 random(5);
+  const std::vector<std::uint8_t> rows =
+      RowsWithStrongStretches(kConstantMemoryLength + 77, random);
+  std::string letters(rows.size(), 'A');
+  for (std::size_t i = 0; i < rows.size(); ++i) letters[i] = ResidueAlphabet[rows[i]];
+  for (bool cisa : {false, true}) {
+    const ScoringSettings settings{10, 5, cisa};
+    EXPECT_EQ(ScoreLettersInChunks(letters, settings, true), ScoreInChunks(rows, settings, true));
+    EXPECT_EQ(ScoreLettersInChunks(letters, settings, false, 999),
+              ScoreInConstantMemory(rows, settings, false));
+  }
+  const std::size_t n = letters.size();
+  for (const std::size_t at : {std::size_t{0}, std::size_t{5000}, n - 36, n - 35, n - 2, n - 1}) {
+    for (const char bad : {'*', 'b', '\0', '\x80'}) {
+      std::string sequence = letters;
+      sequence[at] = bad;
+      std::string expected;
+      try {
+        ResidueRows(sequence);
+      } catch (const std::out_of_range& error) {
+        expected = error.what();
+      }
+      ASSERT_FALSE(expected.empty());
+      for (const ScoringSettings& settings :
+           {ScoringSettings{10, 5, true}, ScoringSettings{10, 5, false},
+            ScoringSettings{5, 0, true}, ScoringSettings{10, -11, true}}) {
+        try {
+          ScoreLettersInChunks(sequence, settings, true);
+          ADD_FAILURE() << "not refused: at " << at;
+        } catch (const std::out_of_range& error) {
+          EXPECT_EQ(error.what(), expected) << "at " << at;
+        }
+      }
+    }
+  }
+}
+
 TEST(ChunkedScoreTest, RefusesWhatTheOneStreamRefuses) {
   const std::vector<std::uint8_t> rows(200, 3);
   EXPECT_THROW(ScoreInChunks(rows, {5, 0, true}, false), StrandWindowError);
