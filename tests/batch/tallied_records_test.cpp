@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,30 @@ TEST(TalliedRecords, GiveTheRowsOfTheWholeRecords) {
     std::ofstream(path, std::ios::binary) << c.bytes;
     for (const bool mrs : {false, true}) {
       scoring.performMrs = mrs;
+      EXPECT_EQ(PipelineRows(path, scoring), ExpectedRows(c.bytes, scoring));
+    }
+  }
+}
+
+// A limit above the size from which records may be counted: a record is counted only once its
+// text holds more bytes than the limit (before that it cannot be over it), and without a limit
+// (its largest value) the huge records are scored whole. The rows stay those of the whole
+// records either way.
+TEST(TalliedRecords, LimitsAboveTheCountingSizeGiveTheSameRows) {
+  TempFolder folder;
+  const std::string path = (folder.path() / "in.fasta").string();
+  RecordScoring scoring;
+  for (const std::int32_t limit : {static_cast<std::int32_t>(10 * kMegabyte + kMegabyte / 2),
+                                   std::numeric_limits<std::int32_t>::max()}) {
+    scoring.maxLength = limit;
+    for (const Case& c : Cases()) {
+      const std::string name = c.name;
+      if (name != "first of many, one line" && name != "titles past the limit" &&
+          name != "no header at all" && name != "large text, short sequence") {
+        continue;  // the others show nothing more here, and each scores megabytes
+      }
+      SCOPED_TRACE(name + ", limit " + std::to_string(limit));
+      std::ofstream(path, std::ios::binary) << c.bytes;
       EXPECT_EQ(PipelineRows(path, scoring), ExpectedRows(c.bytes, scoring));
     }
   }
