@@ -32,4 +32,8 @@ void ParallelOrdered(std::size_t count, std::size_t slots, const OrderedStep& fi
 // The threads that may work on the calls above made from here (1 where there is no pool).
 std::size_t ParallelThreads();
 
+// Runs `run` on the calling thread with at most `threads` (>= 1) threads working on what it
+// spreads with the calls above (a oneTBB arena of its own; where there is no pool, as it is).
+void WithParallelThreads(std::size_t threads, const std::function<void()>& run);
+
 }  // namespace draveth

@@ -25,4 +25,8 @@ std::size_t ParallelThreads() {
   return 1;
 }
 
+void WithParallelThreads(std::size_t /*threads*/, const std::function<void()>& run) {
+  run();
+}
+
 }  // namespace draveth

@@ -49,4 +49,9 @@ std::size_t ParallelThreads() {
   return static_cast<std::size_t>(tbb::this_task_arena::max_concurrency());
 }
 
+void WithParallelThreads(std::size_t threads, const std::function<void()>& run) {
+  tbb::task_arena arena(static_cast<int>(threads));
+  arena.execute(run);
+}
+
 }  // namespace draveth

@@ -1,13 +1,13 @@
 #include "core/scoring.hpp"
 
 #include <gtest/gtest.h>
-#include <tbb/task_arena.h>
 
 #include <atomic>
 #include <cmath>
 #include <random>
 #include <utility>
 
+#include "core/parallel_work.hpp"
 #include "core/residues.hpp"
 #include "core/rounding.hpp"
 #include "support/example_sequences.hpp"
@@ -206,12 +206,12 @@ TEST(ChunkedScoreTest, SameBitsAsOneStreamWhereverTheChunksEnd) {
       const ScoringSettings settings{c.w, c.h, cisa};
       const long double expected = ScoreInConstantMemory(rows, settings, false);
       ASSERT_GT(expected, 0.0L) << "no strong hairpin for w " << c.w << ": the case shows nothing";
-      for (int threads : {1, 2, 3, 8}) {
-        tbb::task_arena arena(threads);
+      for (std::size_t threads : {1, 2, 3, 8}) {
         for (std::size_t chunk : chunkSizes) {
           if (c.w > 100 && chunk < 97) continue;  // thousands of tiny chunks show no more
           long double chunked = 0;
-          arena.execute([&] { chunked = ScoreInChunks(rows, settings, false, chunk); });
+          WithParallelThreads(threads,
+                              [&] { chunked = ScoreInChunks(rows, settings, false, chunk); });
           ASSERT_EQ(chunked, expected) << "w " << c.w << " h " << c.h << " cisa " << cisa
                                        << " threads " << threads << " chunk " << chunk;
         }
@@ -332,17 +332,16 @@ TEST(ConstantMemoryScoreTest, AsksForACancelInsideAHugeSequence) {
   const Scorer scorers[] = {ScoreInConstantMemory,
                             [](std::span<const std::uint8_t> r, const ScoringSettings& s,
                                bool round) { return ScoreInChunks(r, s, round); }};
-  tbb::task_arena arena(2);
   for (const Scorer score : scorers) {
     std::atomic<int> asked = 0;
     ScoringSettings refusing{10, 5, true};
     refusing.cancelled = [&asked] { return ++asked < 0; };
-    arena.execute([&] { EXPECT_EQ(score(rows, refusing, true), plain); });
+    WithParallelThreads(2, [&] { EXPECT_EQ(score(rows, refusing, true), plain); });
     EXPECT_GE(asked, 3);
     ScoringSettings granting{10, 5, true};
     std::atomic<int> calls = 0;
     granting.cancelled = [&calls] { return ++calls == 2; };
-    arena.execute([&] { EXPECT_THROW(score(rows, granting, true), ScoringCancelled); });
+    WithParallelThreads(2, [&] { EXPECT_THROW(score(rows, granting, true), ScoringCancelled); });
     EXPECT_EQ(calls, 2);
   }
 }
