@@ -4,6 +4,9 @@
 #include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
+#include <atomic>
+#include <vector>
+
 #include "core/parallel_work.hpp"
 
 namespace draveth {
@@ -23,26 +26,48 @@ void ParallelOrdered(std::size_t count, std::size_t slots, const OrderedStep& fi
   if (count == 0) return;
   // The pipeline lets at most `slots` items live at once, from the input step to the end of
   // the last, and its ordered steps take the items in input order: an item's slot is free.
+  // The steps also hand over through atomics of this call (a release at each step's end, an
+  // acquire at the next one's start): oneTBB's own hand-overs are invisible to the thread
+  // sanitizer, which would otherwise take every value a step leaves to the next for a race.
+  std::atomic<std::size_t> firstOrder{0}, lastOrder{0};
+  std::vector<std::atomic<std::size_t>> slotOrder(slots);
   std::size_t next = 0;
-  tbb::parallel_pipeline(
-      slots,
-      tbb::make_filter<void, std::size_t>(tbb::filter_mode::serial_in_order,
-                                          [&](tbb::flow_control& control) -> std::size_t {
-                                            if (next == count) {
-                                              control.stop();
-                                              return 0;
-                                            }
-                                            const std::size_t item = next++;
-                                            first(item, item % slots);
-                                            return item;
-                                          }) &
-          tbb::make_filter<std::size_t, std::size_t>(tbb::filter_mode::parallel,
-                                                     [&](std::size_t item) {
-                                                       middle(item, item % slots);
-                                                       return item;
-                                                     }) &
-          tbb::make_filter<std::size_t, void>(tbb::filter_mode::serial_in_order,
-                                              [&](std::size_t item) { last(item, item % slots); }));
+  firstOrder.store(0, std::memory_order_release);  // what the caller set up, for the first step
+  tbb::parallel_pipeline(slots,
+                         tbb::make_filter<void, std::size_t>(
+                             tbb::filter_mode::serial_in_order,
+                             [&](tbb::flow_control& control) -> std::size_t {
+                               (void)firstOrder.load(std::memory_order_acquire);
+                               if (next == count) {
+                                 control.stop();
+                                 return 0;
+                               }
+                               const std::size_t item = next++;
+                               (void)slotOrder[item % slots].load(std::memory_order_acquire);
+                               first(item, item % slots);
+                               slotOrder[item % slots].store(item, std::memory_order_release);
+                               firstOrder.store(next, std::memory_order_release);
+                               return item;
+                             }) &
+                             tbb::make_filter<std::size_t, std::size_t>(
+                                 tbb::filter_mode::parallel,
+                                 [&](std::size_t item) {
+                                   (void)slotOrder[item % slots].load(std::memory_order_acquire);
+                                   middle(item, item % slots);
+                                   slotOrder[item % slots].store(item, std::memory_order_release);
+                                   return item;
+                                 }) &
+                             tbb::make_filter<std::size_t, void>(
+                                 tbb::filter_mode::serial_in_order, [&](std::size_t item) {
+                                   (void)lastOrder.load(std::memory_order_acquire);
+                                   (void)slotOrder[item % slots].load(std::memory_order_acquire);
+                                   last(item, item % slots);
+                                   slotOrder[item % slots].store(item, std::memory_order_release);
+                                   lastOrder.store(item + 1, std::memory_order_release);
+                                 }));
+  // What the steps wrote is the caller's again.
+  (void)lastOrder.load(std::memory_order_acquire);
+  for (const auto& order : slotOrder) (void)order.load(std::memory_order_acquire);
 }
 
 std::size_t ParallelThreads() {
