@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "batch/record_chunks.hpp"
 #include "single/plot_geometry.hpp"
 #include "wasm/web_analysis.hpp"
 #include "wasm/web_batch_part.hpp"
@@ -107,29 +108,36 @@ std::string BatchHeader(const val& form) {
   return checked.scoring ? ResultsHeaderLine(*checked.scoring) : std::string();
 }
 
-// What the page asks of one part; errors come back as texts, not exceptions.
+// What the page asks of one piece of a text; errors come back as texts, not exceptions.
 class PartJob {
  public:
-  PartJob(const val& form, const std::string& name, double size, int index, int count) {
+  PartJob(const val& form, const std::string& name, double start, double recordsBefore) {
     const CheckedBatchForm checked = CheckBatchForm(FormOf(form));
     if (!checked.scoring) throw std::invalid_argument(checked.error);
-    part_ = std::make_unique<BatchPart>(*checked.scoring, name, static_cast<std::uint64_t>(size),
-                                        index, count);
+    part_ = std::make_unique<BatchPart>(*checked.scoring, name, static_cast<std::uint64_t>(start),
+                                        static_cast<std::int64_t>(recordsBefore));
   }
-  double nextOffset() const { return static_cast<double>(part_->NextOffset()); }
-  double rangeEnd() const { return static_cast<double>(part_->RangeEnd()); }
   bool done() const { return part_->Done(); }
-  bool scoring() const { return part_->Scoring(); }
   double records() const { return static_cast<double>(part_->RecordsScored()); }
   std::string error() const { return error_; }
   // False after an error (then error() says it and the part is done).
   bool feed(const val& bytes) {
     return Guard([&] { part_->Feed(Bytes(bytes)); });
   }
+  bool endAtRecordStart() {
+    return Guard([&] { part_->EndAtRecordStart(); });
+  }
   bool finish() {
     return Guard([&] { part_->Finish(); });
   }
-  std::string takeRows() { return part_->TakeRows(); }
+  // The rows as UTF-8 bytes (a Uint8Array of their own): the page joins them into the CSV
+  // without decoding and encoding them again.
+  val takeRows() {
+    const std::string rows = part_->TakeRows();
+    return val::global("Uint8Array")
+        .new_(val(emscripten::typed_memory_view(
+            rows.size(), reinterpret_cast<const unsigned char*>(rows.data()))));
+  }
   std::string takeNotes() { return part_->TakeNotes(); }
 
  private:
@@ -147,6 +155,27 @@ class PartJob {
   }
   std::unique_ptr<BatchPart> part_;
   std::string error_;
+};
+
+// The page's cut of a plain text into pieces: fed the text in order, it returns the pieces
+// begun in each block of bytes as { offset, recordsBefore } objects.
+class ChunkJob {
+ public:
+  explicit ChunkJob(double chunkBytes) : cutter_(static_cast<std::uint64_t>(chunkBytes)) {}
+  val feed(const val& bytes) {
+    val starts = val::array();
+    const std::vector<ChunkStart>& found = cutter_.Feed(Bytes(bytes));
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      val start = val::object();
+      start.set("offset", static_cast<double>(found[i].offset));
+      start.set("recordsBefore", static_cast<double>(found[i].recordsBefore));
+      starts.set(i, start);
+    }
+    return starts;
+  }
+
+ private:
+  ChunkCutter cutter_;
 };
 
 val Kind(const val& head, const val& tail, const std::string& name) {
@@ -170,15 +199,16 @@ EMSCRIPTEN_BINDINGS(draveth_engine) {
   emscripten::function("batchHeader", &BatchHeader);
   emscripten::function("inputKind", &Kind);
   emscripten::class_<PartJob>("PartJob")
-      .constructor<const emscripten::val&, const std::string&, double, int, int>()
-      .function("nextOffset", &PartJob::nextOffset)
-      .function("rangeEnd", &PartJob::rangeEnd)
+      .constructor<const emscripten::val&, const std::string&, double, double>()
       .function("done", &PartJob::done)
-      .function("scoring", &PartJob::scoring)
       .function("records", &PartJob::records)
       .function("error", &PartJob::error)
       .function("feed", &PartJob::feed)
+      .function("endAtRecordStart", &PartJob::endAtRecordStart)
       .function("finish", &PartJob::finish)
       .function("takeRows", &PartJob::takeRows)
       .function("takeNotes", &PartJob::takeNotes);
+  emscripten::class_<ChunkJob>("ChunkCutter")
+      .constructor<double>()
+      .function("feed", &ChunkJob::feed);
 }

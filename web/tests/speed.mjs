@@ -1,5 +1,6 @@
 // Speed of the web page's batch scorer in headless chromium against the native command, for
-// bench/web_speed.sh. Prints one line per run: the best wall time of RUNS runs.
+// bench/web_speed.sh. Prints one line per setting: the best and the median wall time of RUNS
+// runs; the ratios are of the best times.
 //   node speed.mjs SITE_DIR DRAVETH INPUT RUNS
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -13,15 +14,22 @@ const runs = Number(process.argv[5] || 3);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'draveth-web-speed-'));
 
 function native(args) {
-  let best = Infinity;
+  const times = [];
   for (let i = 0; i < runs; ++i) {
     const start = process.hrtime.bigint();
     const run = spawnSync(draveth, ['batch', '-q', '-o', path.join(work, 'out.csv'), ...args, input]);
     if (run.status !== 0) throw new Error(run.stderr.toString());
-    best = Math.min(best, Number(process.hrtime.bigint() - start) / 1e9);
+    times.push(Number(process.hrtime.bigint() - start) / 1e9);
   }
-  return best;
+  return times;
 }
+
+const best = (times) => Math.min(...times);
+const median = (times) => {
+  const sorted = [...times].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
 
 const { server, port } = await serveSite(siteDir);
 const browser = await puppeteer.launch({
@@ -29,7 +37,8 @@ const browser = await puppeteer.launch({
   args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
          '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 });
-// The page's best time for each number of workers; the counts take turns, so that a change
+// The page's times for each number of workers (from Score File to the last row, as the page
+// measures it); the counts take turns, so that a change
 // in the machine's load meets them alike.
 async function page(settings, workerCounts) {
   const tab = await browser.newPage();
@@ -41,7 +50,7 @@ async function page(settings, workerCounts) {
     await tab.click('#batchMrs');
     await tab.$eval('#batchSeed', (el) => { el.value = '1'; });
   }
-  const best = workerCounts.map(() => Infinity);
+  const times = workerCounts.map(() => []);
   for (let i = 0; i < runs; ++i) {
     for (const [k, workers] of workerCounts.entries()) {
       await tab.$eval('#batchWorkers', (el, v) => { el.value = v; }, String(workers));
@@ -49,14 +58,13 @@ async function page(settings, workerCounts) {
       await tab.waitForFunction(() => document.body.dataset.batchDone !== undefined ||
                                       document.getElementById('batchError').textContent !== '',
                                 { timeout: 600000, polling: 50 });
-      const status = await tab.$eval('#batchStatus', (el) => el.textContent);
-      const seconds = Number(/in ([\d.]+) s/.exec(status)?.[1]);
-      if (!(seconds > 0)) throw new Error(status);
-      best[k] = Math.min(best[k], seconds);
+      const seconds = Number(await tab.$eval('body', (el) => el.dataset.batchSeconds));
+      if (!(seconds > 0)) throw new Error(await tab.$eval('#batchStatus', (el) => el.textContent));
+      times[k].push(seconds);
     }
   }
   await tab.close();
-  return best;
+  return times;
 }
 
 try {
@@ -72,8 +80,10 @@ try {
     ['page --mrs --seed 1, 1 worker', mrs[0]],
     ['page --mrs --seed 1, 2 workers', mrs[1]],
   ];
-  for (const [name, seconds] of rows) console.log(`${name.padEnd(36)} ${seconds.toFixed(3)} s`);
-  const t = Object.fromEntries(rows);
+  for (const [name, times] of rows) {
+    console.log(`${name.padEnd(36)} best ${best(times).toFixed(3)} s, median ${median(times).toFixed(3)} s`);
+  }
+  const t = Object.fromEntries(rows.map(([name, times]) => [name, best(times)]));
   console.log(`page/native, no MRS, one thread: ${(t['page, 1 worker'] / t['native --threads 1']).toFixed(2)}x`);
   console.log(`page/native, MRS, one thread:    ${(t['page --mrs --seed 1, 1 worker'] / t['native --mrs --seed 1 --threads 1']).toFixed(2)}x`);
   console.log(`1 worker / 2 workers, no MRS:    ${(t['page, 1 worker'] / t['page, 2 workers']).toFixed(2)}x`);
