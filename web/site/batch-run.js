@@ -187,7 +187,12 @@ export function startRun(engine, state) {
     if (to <= from) return;
     while (!run.stopped && backlog(chunk.worker) > BACKLOG_BYTES) await waitForWorkers();
     if (run.stopped || run.failedChunk !== null) return;
-    const bytes = slice.bytes.slice(from - slice.offset, to - slice.offset).buffer;
+    // A whole slice (one worker) is handed over as it is, not copied; the caller uses it no
+    // more.
+    const whole = from === slice.offset && to === slice.offset + slice.bytes.length &&
+      slice.bytes.byteLength === slice.bytes.buffer.byteLength;
+    const bytes = whole ? slice.bytes.buffer
+      : slice.bytes.slice(from - slice.offset, to - slice.offset).buffer;
     chunk.sent += bytes.byteLength;
     run.workers[chunk.worker].postMessage({ type: 'bytes', chunk: chunk.index, bytes }, [bytes]);
   }
