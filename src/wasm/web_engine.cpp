@@ -108,13 +108,20 @@ std::string BatchHeader(const val& form) {
   return checked.scoring ? ResultsHeaderLine(*checked.scoring) : std::string();
 }
 
-// What the page asks of one piece of a text; errors come back as texts, not exceptions.
+// What the page asks of a worker's pieces of one text: the form is checked once, then each
+// piece is begun in turn. Errors come back as texts, not exceptions.
 class PartJob {
  public:
-  PartJob(const val& form, const std::string& name, double start, double recordsBefore) {
-    const CheckedBatchForm checked = CheckBatchForm(FormOf(form));
+  PartJob(const val& form, std::string name) : name_(std::move(name)) {
+    CheckedBatchForm checked = CheckBatchForm(FormOf(form));
     if (!checked.scoring) throw std::invalid_argument(checked.error);
-    part_ = std::make_unique<BatchPart>(*checked.scoring, name, static_cast<std::uint64_t>(start),
+    scoring_ = *checked.scoring;
+  }
+  // The next piece: it starts at byte `start` (a record start) with `recordsBefore` records
+  // before it. Rows and notes not taken are dropped with the piece before.
+  void begin(double start, double recordsBefore) {
+    error_.clear();
+    part_ = std::make_unique<BatchPart>(scoring_, name_, static_cast<std::uint64_t>(start),
                                         static_cast<std::int64_t>(recordsBefore));
   }
   bool done() const { return part_->Done(); }
@@ -153,6 +160,8 @@ class PartJob {
     }
     return false;
   }
+  std::string name_;
+  RecordScoring scoring_;
   std::unique_ptr<BatchPart> part_;
   std::string error_;
 };
@@ -199,7 +208,8 @@ EMSCRIPTEN_BINDINGS(draveth_engine) {
   emscripten::function("batchHeader", &BatchHeader);
   emscripten::function("inputKind", &Kind);
   emscripten::class_<PartJob>("PartJob")
-      .constructor<const emscripten::val&, const std::string&, double, double>()
+      .constructor<const emscripten::val&, std::string>()
+      .function("begin", &PartJob::begin)
       .function("done", &PartJob::done)
       .function("records", &PartJob::records)
       .function("error", &PartJob::error)

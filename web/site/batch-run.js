@@ -99,26 +99,26 @@ export function startRun(engine, state) {
       const m = e.data;
       if (run.stopped) return;
       const chunk = run.chunks[m.chunk];
-      if (m.type === 'rows') {
+      if (m.type === 'progress' || m.type === 'done') {
         if (m.rows.length) keepRows(chunk, m.rows);
         if (m.notes) run.onNotes(m.notes);
-      } else if (m.type === 'progress') {
         chunk.fed += m.fed;
         run.fed += m.fed;
         run.records += m.records - chunk.records;
         chunk.records = m.records;
+      }
+      if (m.type === 'progress') {
         run.onProgress(run);
         wake();
       } else if (m.type === 'done') {
-        run.records += m.records - chunk.records;
-        chunk.records = m.records;
         ended(chunk);
         if (loose >= FOLD_BYTES) fold();
         wake();
         settle();
       } else if (m.type === 'error') {
-        ended(chunk);
-        fail(m.chunk, m.message);
+        // (An error before any piece, such as refused settings, counts as the first's.)
+        if (chunk) ended(chunk);
+        fail(chunk ? m.chunk : 0, m.message);
       }
     };
     worker.onerror = (e) => fail(run.chunks.length, e.message || 'a worker failed');
@@ -173,8 +173,7 @@ export function startRun(engine, state) {
                         rows: [], ended: false };
         run.chunks.push(chunk);
         held[best].add(chunk);
-        run.workers[best].postMessage({ type: 'piece', form: run.form, name: run.file.name,
-                                        chunk: chunk.index, start, recordsBefore });
+        run.workers[best].postMessage({ type: 'piece', chunk: chunk.index, start, recordsBefore });
         return chunk;
       }
       await waitForWorkers();
@@ -258,6 +257,9 @@ export function startRun(engine, state) {
                                  kind: run.kind });
     run.dispatched = true;
   } else {
+    for (const worker of run.workers) {
+      worker.postMessage({ type: 'run', form: run.form, name: run.file.name });
+    }
     void dispatchText();
   }
   return run;

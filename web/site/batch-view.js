@@ -10,11 +10,13 @@ const $ = (id) => document.getElementById(id);
 const SMALLEST_PIECE = 4096;
 const LARGEST_PIECE = 1 << 20;
 const PIECES_PER_WORKER = 16;
+const PROGRESS_MS = 16;
 
 export function setUpBatchView(engine) {
   let file = null;
   let run = null;
   let csv = null;
+  let progressShown = null;  // the update of the progress shown that is due
   // Workers started before Score File (when a file is chosen) and kept after a run that
   // ended well, so that a run does not wait for workers to start.
   const idleWorkers = [];
@@ -130,7 +132,14 @@ export function setUpBatchView(engine) {
     run = startRun(engine, {
       file, kind: kind.kind, form: settings, workers, chunkBytes, size: file.size,
       header: engine.batchHeader(settings),
-      onProgress: (state) => { if (run === state) showProgress(state); },
+      onProgress: (state) => {
+        // At most one update of the bar and the status a frame's time.
+        if (progressShown) return;
+        progressShown = setTimeout(() => {
+          progressShown = null;
+          if (run === state) showProgress(state);
+        }, PROGRESS_MS);
+      },
       onNotes: (notes) => { $('batchLog').textContent += notes; },
       onEnd: (state) => { if (run === state) finish(state); },
     });

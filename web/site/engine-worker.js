@@ -18,10 +18,12 @@ async function analyze(form) {
   post({ type: 'analysis', result: engine.analyze(form) });
 }
 
-function flush(job, chunk) {
+// What a piece has done: `fed` more bytes, its records so far, and the rows and notes made
+// since the last report (one message: each message costs both threads).
+function report(type, job, chunk, fed) {
   const rows = job.takeRows();
-  const notes = job.takeNotes();
-  if (rows.length || notes) self.postMessage({ type: 'rows', chunk, rows, notes }, [rows.buffer]);
+  self.postMessage({ type, chunk, fed, records: job.records(), rows, notes: job.takeNotes() },
+                   [rows.buffer]);
 }
 
 // gzip or BGZF (several gzip members): the browser decompresses as a stream; progress counts
@@ -46,12 +48,10 @@ async function scoreGzip(job, file, chunk) {
     }
     if (step.done) break;
     if (!job.feed(step.value)) throw new Error(job.error());
-    flush(job, chunk);
-    post({ type: 'progress', chunk, fed: stored - told, records: job.records() });
+    report('progress', job, chunk, stored - told);
     told = stored;
   }
   if (!job.finish()) throw new Error(job.error());
-  flush(job, chunk);
 }
 
 // BGZF: a series of small gzip members, each with its size in its header; the browser's
@@ -84,77 +84,78 @@ async function scoreBgzf(job, file, chunk) {
     }
     pending = pending.subarray(blockSize);
     if (!job.feed(text)) throw new Error(job.error());
-    flush(job, chunk);
-    post({ type: 'progress', chunk, fed: offset - pending.length - told, records: job.records() });
+    report('progress', job, chunk, offset - pending.length - told);
     told = offset - pending.length;
   }
   if (!job.finish()) throw new Error(job.error());
-  flush(job, chunk);
 }
 
-async function newJob(form, name, start, recordsBefore) {
+async function newJob(form, name) {
   const engine = await enginePromise;
   const refusal = engine.batchFormError(form);
   if (refusal) throw new Error(refusal);
-  return new engine.PartJob(form, name, start, recordsBefore);
+  return new engine.PartJob(form, name);
 }
 
 // A compressed file, read and scored here as one piece.
 async function scoreCompressed({ file, form, chunk, kind }) {
-  const job = await newJob(form, file.name, 0, 0);
+  const job = await newJob(form, file.name);
   try {
+    job.begin(0, 0);
     if (kind === 'gzip') await scoreGzip(job, file, chunk);
     else await scoreBgzf(job, file, chunk);
-    post({ type: 'done', chunk, records: job.records() });
+    report('done', job, chunk, 0);
   } finally {
     job.delete();
   }
 }
 
-// The pieces of a plain text, fed by the page: 'piece' begins one, 'bytes' are its next
-// bytes (each acknowledged with the bytes fed, which the page uses to pace its reading),
-// 'end' ends it where the next piece starts or where the text ends. A piece that failed
-// ignores the rest of its messages.
-const pieces = new Map();  // chunk -> job
+// The pieces of a plain text, fed by the page: 'run' gives the settings of the run, 'piece'
+// begins a piece, 'bytes' are its next bytes (each acknowledged with the bytes fed, which the
+// page uses to pace its reading), 'end' ends it where the next piece starts or where the text
+// ends. A worker's pieces come one after the other; one that failed ignores the rest of its
+// messages.
+let job = null;
+let current = null;  // the piece begun and not failed
 
-async function begin({ form, name, chunk, start, recordsBefore }) {
-  pieces.set(chunk, await newJob(form, name, start, recordsBefore));
+async function beginRun({ form, name }) {
+  job?.delete();
+  job = null;
+  job = await newJob(form, name);
 }
 
 function feed({ chunk, bytes }) {
-  const job = pieces.get(chunk);
-  if (!job) return;
+  if (chunk !== current) return;
   if (!job.feed(new Uint8Array(bytes))) throw new Error(job.error());
-  flush(job, chunk);
-  post({ type: 'progress', chunk, fed: bytes.byteLength, records: job.records() });
+  report('progress', job, chunk, bytes.byteLength);
 }
 
 function end({ chunk, textEnds }) {
-  const job = pieces.get(chunk);
-  if (!job) return;
-  pieces.delete(chunk);
-  try {
-    if (!(textEnds ? job.finish() : job.endAtRecordStart())) throw new Error(job.error());
-    flush(job, chunk);
-    post({ type: 'done', chunk, records: job.records() });
-  } finally {
-    job.delete();
-  }
+  if (chunk !== current) return;
+  current = null;
+  if (!(textEnds ? job.finish() : job.endAtRecordStart())) throw new Error(job.error());
+  report('done', job, chunk, 0);
 }
 
 async function handle(message) {
   try {
-    if (message.type === 'analyze') await analyze(message.form);
-    else if (message.type === 'piece') await begin(message);
-    else if (message.type === 'bytes') feed(message);
-    else if (message.type === 'end') end(message);
-    else if (message.type === 'compressed') await scoreCompressed(message);
-  } catch (error) {
-    const job = pieces.get(message.chunk);
-    if (job) {
-      pieces.delete(message.chunk);
-      job.delete();
+    if (message.type === 'analyze') {
+      await analyze(message.form);
+    } else if (message.type === 'run') {
+      await beginRun(message);
+    } else if (message.type === 'piece') {
+      if (!job) throw new Error('no run begun');
+      job.begin(message.start, message.recordsBefore);
+      current = message.chunk;
+    } else if (message.type === 'bytes') {
+      feed(message);
+    } else if (message.type === 'end') {
+      end(message);
+    } else if (message.type === 'compressed') {
+      await scoreCompressed(message);
     }
+  } catch (error) {
+    if (message.chunk === current) current = null;
     post({ type: 'error', chunk: message.chunk, message: error.message || String(error) });
   }
 }
