@@ -94,7 +94,7 @@ export function startRun(engine, state) {
     chunk.ended = true;
     held[chunk.worker].delete(chunk);
   };
-  for (const worker of run.workers) {
+  run.workers.forEach((worker, w) => {
     worker.onmessage = (e) => {
       const m = e.data;
       if (run.stopped) return;
@@ -121,8 +121,17 @@ export function startRun(engine, state) {
         fail(chunk ? m.chunk : 0, m.message);
       }
     };
-    worker.onerror = (e) => fail(run.chunks.length, e.message || 'a worker failed');
-  }
+    // A worker that dies (its engine aborted) ends its pieces: the first of them fails.
+    worker.onerror = (e) => {
+      if (run.stopped) return;
+      let first = run.chunks.length;
+      for (const chunk of [...held[w]]) {
+        first = Math.min(first, chunk.index);
+        ended(chunk);
+      }
+      fail(first, e.message || 'a worker stopped');
+    };
+  });
 
   // The rows (UTF-8 bytes) are kept per piece; once they add up to FOLD_BYTES, those of the
   // pieces ended in a row from the start are folded into one Blob (which the browser may keep
