@@ -1,9 +1,9 @@
 // The batch scorer of the web page: one piece of an input file scored from bytes that the
 // page pushes in, so that several Web Workers score the pieces of one file at once. The page
-// cuts the text at record starts (ChunkCutter, batch/record_chunks.hpp) and tells each piece where it
-// starts and how many records lie before it; a piece cuts and scores its records with their
-// numbers in the whole input. The rows of the pieces, joined in order under one header line,
-// are the bytes of the single run. No browser code.
+// cuts the text at record starts (ChunkCutter, batch/record_chunks.hpp) and tells each piece
+// where it starts and how many records lie before it; a piece cuts and scores its records
+// with their numbers in the whole input. The rows of the pieces, joined in order under one
+// header line, are the bytes of the single run. No browser code.
 #pragma once
 
 #include <cstdint>
