@@ -32,9 +32,9 @@ async function scoreGzip(job, file, chunk) {
   let stored = 0;
   let told = 0;
   const counter = new TransformStream({
-    transform(chunk, controller) {
-      stored += chunk.byteLength;
-      controller.enqueue(chunk);
+    transform(block, controller) {
+      stored += block.byteLength;
+      controller.enqueue(block);
     },
   });
   const reader = file.stream().pipeThrough(counter)
