@@ -1,5 +1,7 @@
 #include "batch/header_fields.hpp"
 
+#include <string>
+
 #include "batch/uniprot_header.hpp"
 #include "text/text_ops.hpp"
 
@@ -41,10 +43,10 @@ HeaderLine FindHeaderLine(std::string_view record) {
   const std::size_t lf = record.find('\n', gt);
   HeaderLine line;
   line.sequenceStart = lf == std::string_view::npos ? record.size() : lf + 1;
-  line.header.reserve(line.sequenceStart - gt);
-  for (const char c : record.substr(gt, line.sequenceStart - gt)) {
-    if (c != '\n' && c != '\r' && c != '>') line.header.push_back(c);
-  }
+  // Copied whole, then the few breaks and marks taken out in place: cheaper than a byte-wise
+  // append.
+  line.header.assign(record.substr(gt, line.sequenceStart - gt));
+  std::erase_if(line.header, [](char c) { return c == '\n' || c == '\r' || c == '>'; });
   return line;
 }
 

@@ -90,7 +90,7 @@ IntegerBounds IntegerBoundsFor(const ScoringSettings& settings, std::size_t leng
 bool IntegerLanesTake(const ScoringSettings& settings, std::size_t length) noexcept {
   const int w = settings.strandWindow;
   const int h = settings.hairpinWindow;
-  return w >= 6 && w <= kLargestIntegerWindow && h >= -w &&
+  return w >= kMinIntegerWindow && w <= kLargestIntegerWindow && h >= -w &&
          HairpinCount(static_cast<std::int64_t>(length), w, h) >= 0;
 }
 
