@@ -1,5 +1,6 @@
 #include "batch/header_fields.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "batch/uniprot_header.hpp"
@@ -101,14 +102,20 @@ std::string RuleText(const HeaderField& field) {
 }
 
 void AppendCsvField(std::string& row, const HeaderField& field) {
-  if (!field.quoted && field.text.find_first_of(",\"") == std::string::npos) {
-    row += field.text;
+  const std::string_view text = field.text;
+  // One pass over the bytes (find_first_of would search the set once per byte).
+  if (!field.quoted &&
+      std::none_of(text.begin(), text.end(), [](char c) { return c == ',' || c == '"'; })) {
+    row += text;
     return;
   }
   row += '"';
-  for (const char c : field.text) {
-    row += c;
-    if (c == '"') row += '"';
+  // Runs between quotes are appended whole; each quote is doubled.
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t quote = std::min(text.find('"', at), text.size());
+    row.append(text.substr(at, quote - at));
+    if (quote < text.size()) row += "\"\"";
+    at = quote + 1;
   }
   row += '"';
 }

@@ -35,8 +35,9 @@ using VW = hn::Vec<DW>;
 
 // Face logs of positions 0 .. count - 1 (count a whole number of vectors): a residue at an
 // odd 1-based position (even 0-based) gives face A the first column of its pair. Positions
-// past the end take 'A'.
-inline void FaceLogs(SequenceJob& job, std::size_t count) {
+// past the end take 'A'. The inner pair's logs only with kCisa.
+template <bool kCisa>
+void FaceLogsOf(SequenceJob& job, std::size_t count) {
   const DW d;
   const hn::RebindToUnsigned<DW> du;
   const std::size_t lanes = hn::Lanes(d);
@@ -46,12 +47,14 @@ inline void FaceLogs(SequenceJob& job, std::size_t count) {
   const FaceLogLookup innerFirst(job.logs + 2 * kLogTableSize, kLogTableSize);
   const FaceLogLookup innerSecond(job.logs + 3 * kLogTableSize, kLogTableSize);
   const FaceLogLookup isResidue(job.letterIsResidue, kLogTableSize);
-  std::int32_t* endA = job.work;
-  std::int32_t* endB = endA + job.stride;
-  std::int32_t* innerA = endB + job.stride;
-  std::int32_t* innerB = innerA + job.stride;
+  // Locals, not the job's fields: the stores below could alias those for the compiler.
+  const std::uint8_t* const letters = job.letters;
+  const std::size_t length = job.length;
+  std::int32_t* const endA = job.work;
+  std::int32_t* const endB = endA + job.stride;
+  std::int32_t* const innerA = endB + job.stride;
+  std::int32_t* const innerB = innerA + job.stride;
   const hn::Rebind<std::uint8_t, DW> d8;
-  HWY_ALIGN std::uint8_t tail[hn::MaxLanes(d)] = {};
   const VW one = hn::Set(d, 1);
   // With an even number of lanes every vector starts at an even position: the odd lanes are
   // the odd positions. A single lane alternates.
@@ -62,14 +65,7 @@ inline void FaceLogs(SequenceJob& job, std::size_t count) {
   // letter was a residue: two operations per vector instead of a mask per vector.
   auto largest = hn::Zero(du);
   VW allResidues = one;
-  for (std::size_t j = 0; j < count; j += lanes) {
-    const std::uint8_t* from = job.letters + j;
-    if (j + lanes > job.length) {
-      const std::size_t left = j < job.length ? job.length - j : 0;
-      std::fill(tail, tail + lanes, std::uint8_t{'A'});
-      if (left > 0) std::copy(job.letters + j, job.letters + j + left, tail);
-      from = tail;
-    }
+  auto vectorAt = [&](const std::uint8_t* from, std::size_t j) HWY_ATTR {
     const auto odd =
         lanes % 2 == 0 ? oddLanes : hn::Eq(hn::Set(d, static_cast<std::int32_t>(j & 1)), one);
     const VW index = hn::Sub(hn::PromoteTo(d, hn::LoadU(d8, from)), firstLetter);
@@ -81,15 +77,33 @@ inline void FaceLogs(SequenceJob& job, std::size_t count) {
     const VW second = endSecond(rows);
     hn::Store(hn::IfThenElse(odd, second, first), d, endA + j);
     hn::Store(hn::IfThenElse(odd, first, second), d, endB + j);
-    if (job.useCisa) {
+    if constexpr (kCisa) {
       const VW innerF = innerFirst(rows);
       const VW innerS = innerSecond(rows);
       hn::Store(hn::IfThenElse(odd, innerS, innerF), d, innerA + j);
       hn::Store(hn::IfThenElse(odd, innerF, innerS), d, innerB + j);
     }
+  };
+  std::size_t j = 0;
+  for (; j + lanes <= length && j < count; j += lanes) vectorAt(letters + j, j);
+  // The vectors that reach past the end read a copy padded with 'A'.
+  HWY_ALIGN std::uint8_t tail[hn::MaxLanes(d)];
+  for (; j < count; j += lanes) {
+    const std::size_t left = j < length ? length - j : 0;
+    std::fill(tail, tail + lanes, std::uint8_t{'A'});
+    if (left > 0) std::copy_n(letters + j, left, tail);
+    vectorAt(tail, j);
   }
   const auto outside = hn::Gt(largest, hn::BitCast(du, lastIndex));
   job.invalid = !hn::AllFalse(du, outside) || !hn::AllTrue(d, hn::Eq(allResidues, one));
+}
+
+inline void FaceLogs(SequenceJob& job, std::size_t count) {
+  if (job.useCisa) {
+    FaceLogsOf<true>(job, count);
+  } else {
+    FaceLogsOf<false>(job, count);
+  }
 }
 
 // Sum of values[s + k] for k in [From, To), per lane s, unrolled (a tree for more parallel

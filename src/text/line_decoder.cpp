@@ -38,10 +38,18 @@ std::size_t PlainBytes(const unsigned char* p, std::size_t n) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kBelow = 0x0E0E0E0E0E0E0E0EULL;
     constexpr std::uint64_t kTops = 0x8080808080808080ULL;
-    while (i + 8 <= n) {
+    auto candidatesAt = [p](std::size_t at) {
       std::uint64_t x;
-      std::memcpy(&x, p + i, 8);
-      const std::uint64_t candidates = ((x - kBelow) | x) & kTops;
+      std::memcpy(&x, p + at, 8);
+      return ((x - kBelow) | x) & kTops;
+    };
+    // Long sequence lines: 32 bytes per test, until a chunk holds a candidate.
+    while (i + 32 <= n && (candidatesAt(i) | candidatesAt(i + 8) | candidatesAt(i + 16) |
+                           candidatesAt(i + 24)) == 0) {
+      i += 32;
+    }
+    while (i + 8 <= n) {
+      const std::uint64_t candidates = candidatesAt(i);
       if (candidates == 0) {
         i += 8;
         continue;
