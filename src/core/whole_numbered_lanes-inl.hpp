@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "core/face_log_lookup-inl.hpp"
@@ -198,12 +199,22 @@ inline void Hairpins(SequenceJob& job, const std::int32_t* doubled, int span, st
     return hn::Add(hn::Max(hn::LoadU(d, near + p), hn::LoadU(d, nearShifted + p)),
                    hn::Max(hn::LoadU(d, far + p), hn::LoadU(d, farShifted + p)));
   };
+  // A value below 6 and farther from it than nearUnits neither counts nor is near: a vector
+  // of only such values (most are) is passed over after one comparison. Hairpin values are
+  // at least twice the strand floor, so the clamp below passes none of them over wrongly.
+  const std::int64_t belowLowest = std::int64_t{kThresholdLogUnits} - job.nearUnits - 1;
+  const VW passedOver = hn::Set(d, static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                                       belowLowest, std::numeric_limits<std::int32_t>::min(),
+                                       std::numeric_limits<std::int32_t>::max())));
   HairpinSums sums(job.nearUnits);
   HWY_ALIGN std::int64_t laneSums[hn::MaxLanes(d)] = {};
   for (std::size_t begin = 0; begin < count; begin += HairpinSums::kFlushEvery * lanes) {
     const std::size_t end = std::min(count, begin + HairpinSums::kFlushEvery * lanes);
     std::size_t p = begin;
-    for (; p + lanes <= end; p += lanes) sums.Add(value(p));
+    for (; p + lanes <= end; p += lanes) {
+      const VW v = value(p);
+      if (!hn::AllFalse(d, hn::Gt(v, passedOver))) sums.Add(v);
+    }
     if (p < end) sums.Add(value(p), hn::FirstN(d, end - p));
     sums.Flush(laneSums);
   }
