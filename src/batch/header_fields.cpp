@@ -1,6 +1,8 @@
 #include "batch/header_fields.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "batch/uniprot_header.hpp"
@@ -9,6 +11,19 @@
 namespace draveth {
 
 namespace {
+
+// No byte of `text` is 0x80 or above (eight bytes at a time).
+bool IsAscii(std::string_view text) {
+  std::size_t at = 0;
+  std::uint64_t high = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    high |= word;
+  }
+  for (; at < text.size(); ++at) high |= static_cast<unsigned char>(text[at]);
+  return (high & 0x8080808080808080ULL) == 0;
+}
 
 // Byte offset of the character with 0-based index `chars` (text.size() past the end).
 std::size_t ByteOffset(std::string_view text, std::size_t chars) {
@@ -86,6 +101,13 @@ HeaderField NameField(std::string_view header, HeaderStyle style) {
   }
   if (barByte == 0) return Bare(" ");
   const std::size_t openByte = LastOccurrence("[", header);
+  if (IsAscii(header)) {
+    // Characters are bytes: the same slice without counting them.
+    if (openByte < barByte + 4) return Quoted("");
+    const std::size_t begin = std::min(barByte + 1, header.size());
+    const std::size_t end = std::min(openByte - 2, header.size());
+    return Quoted(header.substr(begin, end - begin));
+  }
   const auto bar = static_cast<std::int64_t>(Utf8CharacterCount(header.substr(0, barByte - 1)) + 1);
   const auto open =
       openByte == 0
