@@ -53,16 +53,24 @@ HeaderField Bare(std::string_view text) {
 
 }  // namespace
 
-HeaderLine FindHeaderLine(std::string_view record) {
+std::size_t FindHeaderLineInto(std::string_view record, std::string& header) {
   const std::size_t gt = record.find('>');
-  if (gt == std::string_view::npos) return {std::string(kNoFastaDescriptor), 0};
+  if (gt == std::string_view::npos) {
+    header.assign(kNoFastaDescriptor);
+    return 0;
+  }
   const std::size_t lf = record.find('\n', gt);
-  HeaderLine line;
-  line.sequenceStart = lf == std::string_view::npos ? record.size() : lf + 1;
+  const std::size_t sequenceStart = lf == std::string_view::npos ? record.size() : lf + 1;
   // Copied whole, then the few breaks and marks taken out in place: cheaper than a byte-wise
   // append.
-  line.header.assign(record.substr(gt, line.sequenceStart - gt));
-  std::erase_if(line.header, [](char c) { return c == '\n' || c == '\r' || c == '>'; });
+  header.assign(record.substr(gt, sequenceStart - gt));
+  std::erase_if(header, [](char c) { return c == '\n' || c == '\r' || c == '>'; });
+  return sequenceStart;
+}
+
+HeaderLine FindHeaderLine(std::string_view record) {
+  HeaderLine line;
+  line.sequenceStart = FindHeaderLineInto(record, line.header);
   return line;
 }
 

@@ -1,5 +1,6 @@
 #include "batch/result_rows.hpp"
 
+#include <array>
 #include <charconv>
 #include <exception>
 #include <new>
@@ -113,8 +114,10 @@ void StartRow(std::uint64_t recordNumber, std::string_view header, HeaderStyle s
               const HeaderStretches* stretches, std::string& row) {
   row.clear();
   AppendDecimal(row, recordNumber);
-  for (HeaderField field :
-       {GiField(header), OrganismField(header, style), NameField(header, style)}) {
+  // The fields are worked on where they stand (an initializer list would be copied from).
+  std::array<HeaderField, 3> fields = {GiField(header), OrganismField(header, style),
+                                       NameField(header, style)};
+  for (HeaderField& field : fields) {
     if (stretches != nullptr) ExpandHeaderTokens(field.text, *stretches);
     row += ',';
     AppendCsvField(row, field);
@@ -124,7 +127,10 @@ void StartRow(std::uint64_t recordNumber, std::string_view header, HeaderStyle s
 
 void BuildRow(std::uint64_t recordNumber, std::string& record, const RecordScoring& settings,
               std::string& row, std::string& note, const HeaderStretches* stretches) {
-  const std::string header = CutHeaderAndClean(record);
+  // Each thread keeps the storage of the header it cut last. StartRow is done with it before
+  // the scoring, during which a randomized test's wait may run other records on this thread.
+  thread_local std::string header;
+  CutHeaderAndClean(record, header);
   StartRow(recordNumber, header, settings.headerStyle, stretches, row);
   note.clear();
   try {
