@@ -66,10 +66,13 @@ void FaceLogsOf(SequenceJob& job, std::size_t count) {
   // letter was a residue: two operations per vector instead of a mask per vector.
   auto largest = hn::Zero(du);
   VW allResidues = one;
-  auto vectorAt = [&](const std::uint8_t* from, std::size_t j) HWY_ATTR {
+  auto indexAt = [&](const std::uint8_t* from) HWY_ATTR {
+    return hn::Sub(hn::PromoteTo(d, hn::LoadU(d8, from)), firstLetter);
+  };
+  // `index`: the letters of positions j .. j + lanes - 1, less 'A'.
+  auto vectorAt = [&](VW index, std::size_t j) HWY_ATTR {
     const auto odd =
         lanes % 2 == 0 ? oddLanes : hn::Eq(hn::Set(d, static_cast<std::int32_t>(j & 1)), one);
-    const VW index = hn::Sub(hn::PromoteTo(d, hn::LoadU(d8, from)), firstLetter);
     largest = hn::Max(largest, hn::BitCast(du, index));
     // A byte outside 'A' .. 'A' + 31 is looked up in the table anyway (and marked above).
     const auto rows = FaceLogLookup::Prepare(hn::And(index, lastIndex), kLogTableSize);
@@ -86,14 +89,29 @@ void FaceLogsOf(SequenceJob& job, std::size_t count) {
     }
   };
   std::size_t j = 0;
-  for (; j + lanes <= length && j < count; j += lanes) vectorAt(letters + j, j);
-  // The vectors that reach past the end read a copy padded with 'A'.
+  for (; j + lanes <= length && j < count; j += lanes) vectorAt(indexAt(letters + j), j);
+  if (j < count && length >= lanes) {
+    // The vectors that reach past the end: the last whole vector of letters moved down by a
+    // lane permute, 'A' (index 0) past the end. No copy through memory, whose byte stores a
+    // vector load would wait for.
+    const VW last = indexAt(letters + length - lanes);
+    for (; j < count; j += lanes) {
+      const std::size_t left = j < length ? length - j : 0;
+      const VW from =
+          hn::And(hn::Add(hn::Iota(d, 0), hn::Set(d, static_cast<std::int32_t>(lanes - left))),
+                  hn::Set(d, static_cast<std::int32_t>(lanes - 1)));
+      vectorAt(hn::IfThenElseZero(hn::FirstN(d, left),
+                                  hn::TableLookupLanes(last, hn::IndicesFromVec(d, from))),
+               j);
+    }
+  }
+  // A sequence shorter than a vector reads a copy padded with 'A'.
   HWY_ALIGN std::uint8_t tail[hn::MaxLanes(d)];
   for (; j < count; j += lanes) {
     const std::size_t left = j < length ? length - j : 0;
     std::fill(tail, tail + lanes, std::uint8_t{'A'});
     if (left > 0) std::copy_n(letters + j, left, tail);
-    vectorAt(tail, j);
+    vectorAt(indexAt(tail), j);
   }
   const auto outside = hn::Gt(largest, hn::BitCast(du, lastIndex));
   job.invalid = !hn::AllFalse(du, outside) || !hn::AllTrue(d, hn::Eq(allResidues, one));
