@@ -60,6 +60,17 @@ std::vector<std::vector<std::uint8_t>> Sequences() {
   for (std::size_t length = 12; length < 60 + 17 && length <= longest.size(); ++length) {
     sequences.emplace_back(longest.begin(), longest.begin() + static_cast<long>(length));
   }
+  // Longer ones, whose work areas outgrow the first-level cache: the proteins one after the
+  // other, cut to several lengths.
+  std::vector<std::uint8_t> joined;
+  while (joined.size() < 3000) {
+    for (std::size_t i = 0; i < proteins; ++i) {
+      joined.insert(joined.end(), sequences[i].begin(), sequences[i].end());
+    }
+  }
+  for (const std::size_t length : {511, 512, 513, 530, 1100, 1537, 2999}) {
+    sequences.emplace_back(joined.begin(), joined.begin() + static_cast<long>(length));
+  }
   sequences.push_back(ResidueRows(test_files::Example100()));
   return sequences;
 }
