@@ -168,11 +168,13 @@ void TGenomeThread::ScoreAllRecords(RecordReader& reader, OutputFile& results) {
 }
 
 void TGenomeThread::OnRowsDone(const RowBatch& rows, const RecordReader& reader) {
+  // One clock reading per batch of rows (a few dozen records): one per row was about 1 % of a
+  // plain run's time.
+  const auto now = std::chrono::steady_clock::now();
   for (std::size_t i = 0; i < rows.rows.size(); ++i) {
     const std::string& note = rows.notes[i];
     if (!note.empty()) Report([&note](JobEvents& events) { events.Note(note); });
     const std::int32_t done = ClampedCount(rows.firstIndex + static_cast<std::int64_t>(i) + 1);
-    const auto now = std::chrono::steady_clock::now();
     // With the randomized test every record is reported (the log's progress line counts them).
     if (settings_.scoring.performMrs || now - lastShownDone_ >= kRecordsDoneInterval) {
       lastShownDone_ = now;
