@@ -21,9 +21,11 @@ function(draveth_add_gtest name)
   endif()
   # Listed when ctest starts rather than after each link: a sanitizer build need not run
   # every test program once more while building. A sanitizer's start-up on a busy machine can
-  # take longer than the default five seconds to list the tests.
+  # take longer than the default five seconds to list the tests. A parameterized case is named
+  # by the name its table gives it, without the printed parameter (for a struct GoogleTest
+  # prints its raw bytes, pointers included, so the name would change from run to run).
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}/"
-    DISCOVERY_TIMEOUT 120 PROPERTIES ${properties})
+    DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES PROPERTIES ${properties})
 endfunction()
 
 # draveth_add_qttest(NAME SOURCES... LIBS...)

@@ -38,15 +38,15 @@ std::shared_ptr<TGenomeThread> TGenomeThread::Create() {
 TGenomeThread::~TGenomeThread() = default;
 
 void TGenomeThread::SetOwner(JobEvents* events, SynchronousCall synchronousCall) {
-  FEvents = events;
-  FSynchronousCall = std::move(synchronousCall);
+  events_ = events;
+  synchronousCall_ = std::move(synchronousCall);
 }
 
 void TGenomeThread::Start() {
   {
-    std::lock_guard lock(FStateMutex);
-    if (FStarted) return;
-    FStarted = true;
+    std::lock_guard lock(stateMutex_);
+    if (started_) return;
+    started_ = true;
   }
   // The thread holds the worker alive until its job is over; the owner may let go at once.
   try {
@@ -57,24 +57,24 @@ void TGenomeThread::Start() {
     }).detach();
   } catch (...) {
     // No thread could be made: the worker stays prepared, and WaitFor does not wait for it.
-    std::lock_guard lock(FStateMutex);
-    FStarted = false;
+    std::lock_guard lock(stateMutex_);
+    started_ = false;
     throw;
   }
 }
 
 bool TGenomeThread::WaitFor(std::chrono::milliseconds timeout) {
-  std::unique_lock lock(FStateMutex);
-  if (!FStarted) return true;
-  return FStateChanged.wait_for(lock, timeout, [this] { return FFinished; });
+  std::unique_lock lock(stateMutex_);
+  if (!started_) return true;
+  return stateChanged_.wait_for(lock, timeout, [this] { return finished_; });
 }
 
 void TGenomeThread::MarkFinished() {
   {
-    std::lock_guard lock(FStateMutex);
-    FFinished = true;
+    std::lock_guard lock(stateMutex_);
+    finished_ = true;
   }
-  FStateChanged.notify_all();
+  stateChanged_.notify_all();
 }
 
 void TGenomeThread::NameThread() noexcept {
@@ -83,13 +83,13 @@ void TGenomeThread::NameThread() noexcept {
 
 void TGenomeThread::Execute() {
   FStartTime = std::chrono::system_clock::now();
-  FStartClock = std::chrono::steady_clock::now();
-  FLastShownDone = FStartClock;
-  if (FSettings.resultsFile.empty()) return;
+  startClock_ = std::chrono::steady_clock::now();
+  lastShownDone_ = startClock_;
+  if (settings_.resultsFile.empty()) return;
   std::unique_ptr<OutputFile> results;
   auto keepRowsSent = [&] {
     if (results && results->IsStream() && results->LinesSent() > 0) {
-      FRowsSent = results->LinesSent() - 1;  // less the header line
+      rowsSent_ = results->LinesSent() - 1;  // less the header line
     }
   };
   try {
@@ -99,9 +99,9 @@ void TGenomeThread::Execute() {
       return;
     }
     // A cancel also ends a wait for a reader of a pipe, or for room in it.
-    results = std::make_unique<OutputFile>(FSettings.resultsFile, [this] { return Terminated(); });
+    results = std::make_unique<OutputFile>(settings_.resultsFile, [this] { return Terminated(); });
     ReportStart(*reader);
-    results->WriteLine(FSettings.scoring.performMrs ? kResultsHeaderMrs : kResultsHeader);
+    results->WriteLine(settings_.scoring.performMrs ? kResultsHeaderMrs : kResultsHeader);
     ScoreAllRecords(*reader, *results);
     // Every row of a stream is out before the point of no return, which a cancel cannot pass:
     // a reader that stops reading cannot hold the job there.
@@ -127,55 +127,57 @@ void TGenomeThread::Execute() {
 }
 
 std::unique_ptr<RecordReader> TGenomeThread::OpenInput() {
-  const int threads = ThreadsFor(FSettings);
-  if (!FSettings.inputLines.empty()) {
-    FGeneTotal = std::max(CountRecords(FSettings.inputLines), 1);
-    FGeneTotalKnown = true;
-    return std::make_unique<RecordReader>(std::move(FSettings.inputLines));
+  const int threads = ThreadsFor(settings_);
+  if (!settings_.inputLines.empty()) {
+    FGeneTotal = std::max(CountRecords(settings_.inputLines), 1);
+    geneTotalKnown_ = true;
+    return std::make_unique<RecordReader>(std::move(settings_.inputLines));
   }
-  const std::string& path = FSettings.inputFile;
-  if (FSettings.part) {
+  const std::string& path = settings_.inputFile;
+  if (settings_.part) {
     // The part's record total is known only at its end (counting would read the part twice).
-    if (FSettings.partEmpty) return RecordReader::NoRecords();
-    return std::make_unique<RecordReader>(path, threads, *FSettings.part,
+    if (settings_.partEmpty) return RecordReader::NoRecords();
+    return std::make_unique<RecordReader>(path, threads, *settings_.part,
                                           [this] { return Terminated(); });
   }
   // A cancel also ends a wait for the data of a stream (standard input, a pipe).
   auto reader = std::make_unique<RecordReader>(path, threads, [this] { return Terminated(); });
-  if (FSettings.scoring.performMrs && reader->IsRegularFile()) {
+  if (settings_.scoring.performMrs && reader->IsRegularFile()) {
     FGeneTotal = ClampedCount(CountRecordsInFile(path, threads, [this] { return Terminated(); }));
-    FGeneTotalKnown = true;
+    geneTotalKnown_ = true;
   }
   return reader;
 }
 
 void TGenomeThread::ScoreAllRecords(RecordReader& reader, OutputFile& results) {
   PipelineOptions options;
-  options.threads = FSettings.threads;
-  options.firstNumber = FSettings.part ? FSettings.part->headerLinesBefore : 0;
+  options.threads = settings_.threads;
+  options.firstNumber = settings_.part ? settings_.part->headerLinesBefore : 0;
   const std::int64_t taken = RunScoringPipeline(
-      reader, FSettings.scoring, options, [this] { return Terminated(); },
+      reader, settings_.scoring, options, [this] { return Terminated(); },
       [&](const RowBatch& rows) {
         for (const std::string& row : rows.rows) results.WriteLine(row);
         OnRowsDone(rows, reader);
         results.FlushStream();
       });
   if (Terminated()) return;
-  FGeneTotal = ClampedCount(FSettings.part ? taken : std::max<std::int64_t>(taken, 1));
-  FGeneTotalKnown = true;
+  FGeneTotal = ClampedCount(settings_.part ? taken : std::max<std::int64_t>(taken, 1));
+  geneTotalKnown_ = true;
   FGeneCounted = ClampedCount(taken);
   ReportProgress(reader);
 }
 
 void TGenomeThread::OnRowsDone(const RowBatch& rows, const RecordReader& reader) {
+  // One clock reading per batch of rows (a few dozen records): one per row was about 1 % of a
+  // plain run's time.
+  const auto now = std::chrono::steady_clock::now();
   for (std::size_t i = 0; i < rows.rows.size(); ++i) {
     const std::string& note = rows.notes[i];
     if (!note.empty()) Report([&note](JobEvents& events) { events.Note(note); });
     const std::int32_t done = ClampedCount(rows.firstIndex + static_cast<std::int64_t>(i) + 1);
-    const auto now = std::chrono::steady_clock::now();
     // With the randomized test every record is reported (the log's progress line counts them).
-    if (FSettings.scoring.performMrs || now - FLastShownDone >= kRecordsDoneInterval) {
-      FLastShownDone = now;
+    if (settings_.scoring.performMrs || now - lastShownDone_ >= kRecordsDoneInterval) {
+      lastShownDone_ = now;
       FGeneCounted = done;
       ReportProgress(reader);
     }
@@ -184,30 +186,30 @@ void TGenomeThread::OnRowsDone(const RowBatch& rows, const RecordReader& reader)
 
 void TGenomeThread::ReportProgress(const RecordReader& reader, bool atStart) {
   BatchProgress progress;
-  progress.recordsDone = FGeneTotalKnown ? std::min(FGeneCounted, FGeneTotal) : FGeneCounted;
+  progress.recordsDone = geneTotalKnown_ ? std::min(FGeneCounted, FGeneTotal) : FGeneCounted;
   progress.bytesRead = atStart ? 0 : reader.BytesRead();
   progress.bytesTotal = reader.Size();
-  if (FTotalKnownAtStart) progress.recordsTotal = FGeneTotal;
+  if (totalKnownAtStart_) progress.recordsTotal = FGeneTotal;
   Report([&progress](JobEvents& events) { events.Progress(progress); });
 }
 
 void TGenomeThread::Report(const std::function<void(JobEvents&)>& report) {
-  if (Terminated() || FEvents == nullptr || !FSynchronousCall) return;
-  FSynchronousCall([this, &report] {
+  if (Terminated() || events_ == nullptr || !synchronousCall_) return;
+  synchronousCall_([this, &report] {
     // A cancel may have come while this call waited for the owner's thread.
-    if (!Terminated()) report(*FEvents);
+    if (!Terminated()) report(*events_);
   });
 }
 
 void TGenomeThread::ReportStart(const RecordReader& reader) {
-  FTotalKnownAtStart = FGeneTotalKnown;
+  totalKnownAtStart_ = geneTotalKnown_;
   JobStarted start;
   start.startTime = FStartTime;
-  if (FGeneTotalKnown) start.recordTotal = FGeneTotal;
-  start.performMrs = FSettings.scoring.performMrs;
-  start.partLabel = FSettings.partLabel;
-  if (FSettings.part && !FSettings.partEmpty) {
-    start.partFirstRecord = FSettings.part->headerLinesBefore + 1;
+  if (geneTotalKnown_) start.recordTotal = FGeneTotal;
+  start.performMrs = settings_.scoring.performMrs;
+  start.partLabel = settings_.partLabel;
+  if (settings_.part && !settings_.partEmpty) {
+    start.partFirstRecord = settings_.part->headerLinesBefore + 1;
   }
   Report([&start](JobEvents& events) { events.Started(start); });
   // Before the first record the bar starts empty, even when a compressed file has already
@@ -220,8 +222,8 @@ void TGenomeThread::ReportCompletion() {
   summary.recordTotal = FGeneTotal;
   summary.startTime = FStartTime;
   summary.endTime = FStartTime + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                                     std::chrono::steady_clock::now() - FStartClock);
-  summary.resultsFile = FSettings.resultsFile;
+                                     std::chrono::steady_clock::now() - startClock_);
+  summary.resultsFile = settings_.resultsFile;
   Report([&summary](JobEvents& events) { events.Completed(summary); });
 }
 
@@ -235,8 +237,8 @@ void TGenomeThread::ReportFailure(const std::string& message) {
 
 // The one event after a cancel: it skips the terminate flag's check.
 void TGenomeThread::ReportCancel() {
-  if (FEvents == nullptr || !FSynchronousCall) return;
-  FSynchronousCall([this] { FEvents->Cancelled(); });
+  if (events_ == nullptr || !synchronousCall_) return;
+  synchronousCall_([this] { events_->Cancelled(); });
 }
 
 }  // namespace draveth

@@ -1,6 +1,7 @@
 // The batch job: scores every record of a multi-record input and writes one results file.
-// Standard library, oneTBB and the text library only, no Qt. The window and the command line
-// drive it through BatchJobOwner and a synchronous call of their own.
+// Standard library, oneTBB and the text library only, no Qt. The window, the command line and
+// the Python package drive it through JobEvents (job_events.hpp) and a synchronous call of
+// their own.
 //
 // Streaming. The input is read in blocks and cut into records as the blocks arrive
 // (RecordReader); records are scored in parallel and their rows go, in record order, into the
@@ -115,29 +116,29 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
 
   // The settings, written by the owner before Start() (not while the job runs); the default
   // ones are the window's.
-  const BatchJobSettings& Settings() const noexcept { return FSettings; }
-  void setSettings(BatchJobSettings settings) { FSettings = std::move(settings); }
+  const BatchJobSettings& Settings() const noexcept { return settings_; }
+  void setSettings(BatchJobSettings settings) { settings_ = std::move(settings); }
   // The window's names for them.
-  int StrandWindow() const noexcept { return FSettings.scoring.scoring.strandWindow; }
-  void setStrandWindow(int value) noexcept { FSettings.scoring.scoring.strandWindow = value; }
-  int HairpinWindow() const noexcept { return FSettings.scoring.scoring.hairpinWindow; }
-  void setHairpinWindow(int value) noexcept { FSettings.scoring.scoring.hairpinWindow = value; }
-  bool UseCISA() const noexcept { return FSettings.scoring.scoring.useCisa; }  // false: ABLA
-  void setUseCISA(bool value) noexcept { FSettings.scoring.scoring.useCisa = value; }
-  bool PerformMRS() const noexcept { return FSettings.scoring.performMrs; }
-  void setPerformMRS(bool value) noexcept { FSettings.scoring.performMrs = value; }
-  HeaderStyle SequenceListSource() const noexcept { return FSettings.scoring.headerStyle; }
-  void setSequenceListSource(HeaderStyle value) noexcept { FSettings.scoring.headerStyle = value; }
+  int StrandWindow() const noexcept { return settings_.scoring.scoring.strandWindow; }
+  void setStrandWindow(int value) noexcept { settings_.scoring.scoring.strandWindow = value; }
+  int HairpinWindow() const noexcept { return settings_.scoring.scoring.hairpinWindow; }
+  void setHairpinWindow(int value) noexcept { settings_.scoring.scoring.hairpinWindow = value; }
+  bool UseCISA() const noexcept { return settings_.scoring.scoring.useCisa; }  // false: ABLA
+  void setUseCISA(bool value) noexcept { settings_.scoring.scoring.useCisa = value; }
+  bool PerformMRS() const noexcept { return settings_.scoring.performMrs; }
+  void setPerformMRS(bool value) noexcept { settings_.scoring.performMrs = value; }
+  HeaderStyle SequenceListSource() const noexcept { return settings_.scoring.headerStyle; }
+  void setSequenceListSource(HeaderStyle value) noexcept { settings_.scoring.headerStyle = value; }
   // Longest sequence scored (inclusive); longer ones get the default row. "No limit" is
   // INT32_MAX (the window maps 0 to it); a negative value scores nothing.
-  std::int32_t MaxSequenceLength() const noexcept { return FSettings.scoring.maxLength; }
-  void setMaxSequenceLength(std::int32_t value) noexcept { FSettings.scoring.maxLength = value; }
-  const std::vector<std::string>& PreLoadedData() const noexcept { return FSettings.inputLines; }
-  void setPreLoadedData(std::vector<std::string> lines) { FSettings.inputLines = std::move(lines); }
-  const std::string& LoadFromFile() const noexcept { return FSettings.inputFile; }
-  void setLoadFromFile(std::string path) { FSettings.inputFile = std::move(path); }
-  const std::string& SaveToFile() const noexcept { return FSettings.resultsFile; }
-  void setSaveToFile(std::string path) { FSettings.resultsFile = std::move(path); }
+  std::int32_t MaxSequenceLength() const noexcept { return settings_.scoring.maxLength; }
+  void setMaxSequenceLength(std::int32_t value) noexcept { settings_.scoring.maxLength = value; }
+  const std::vector<std::string>& PreLoadedData() const noexcept { return settings_.inputLines; }
+  void setPreLoadedData(std::vector<std::string> lines) { settings_.inputLines = std::move(lines); }
+  const std::string& LoadFromFile() const noexcept { return settings_.inputFile; }
+  void setLoadFromFile(std::string path) { settings_.inputFile = std::move(path); }
+  const std::string& SaveToFile() const noexcept { return settings_.resultsFile; }
+  void setSaveToFile(std::string path) { settings_.resultsFile = std::move(path); }
 
   // The owner's events and synchronous call; both must stay usable until the job's thread has
   // ended (see "Shutting down" above). Set before Start() or Execute(). A job without an
@@ -152,13 +153,13 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   // of no return: it then completes and reports its completion.
   bool Terminate() noexcept {
     int state = kRunning;
-    FState.compare_exchange_strong(state, kCancelled, std::memory_order_relaxed);
-    return FState.load(std::memory_order_relaxed) == kCancelled;
+    state_.compare_exchange_strong(state, kCancelled, std::memory_order_relaxed);
+    return state_.load(std::memory_order_relaxed) == kCancelled;
   }
-  bool Terminated() const noexcept { return FState.load(std::memory_order_relaxed) == kCancelled; }
+  bool Terminated() const noexcept { return state_.load(std::memory_order_relaxed) == kCancelled; }
   // True once the results are complete and being put in place (a cancel comes too late).
   bool PastPointOfNoReturn() const noexcept {
-    return FState.load(std::memory_order_relaxed) == kCommitting;
+    return state_.load(std::memory_order_relaxed) == kCommitting;
   }
   // After Start(): true once the job's thread has finished with the owner, waiting at most
   // `timeout`. Before Start(): true at once.
@@ -176,7 +177,7 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   std::int32_t GeneCounted() const noexcept { return FGeneCounted; }
   // Result rows that reached a stream target (a pipe, a terminal, standard output) before the
   // job was cancelled or failed; 0 for a results file, which is then left untouched.
-  std::uint64_t RowsSent() const noexcept { return FRowsSent; }
+  std::uint64_t RowsSent() const noexcept { return rowsSent_; }
 
  private:
   TGenomeThread() = default;
@@ -195,35 +196,35 @@ class TGenomeThread : public std::enable_shared_from_this<TGenomeThread> {
   // Running -> committing, unless a cancel came first. True when the job goes on.
   bool PassPointOfNoReturn() noexcept {
     int state = kRunning;
-    return FState.compare_exchange_strong(state, kCommitting, std::memory_order_relaxed);
+    return state_.compare_exchange_strong(state, kCommitting, std::memory_order_relaxed);
   }
   void MarkFinished();
 
   // The input lines are handed to the reader; the rows are not kept in memory: they stream
   // into the results file, and the records are cut from the input as it is read.
-  BatchJobSettings FSettings;
+  BatchJobSettings settings_;
   std::int32_t FGeneTotal = 0;
-  bool FGeneTotalKnown = false;
+  bool geneTotalKnown_ = false;
   std::int32_t FGeneCounted = 0;
-  bool FTotalKnownAtStart = false;
+  bool totalKnownAtStart_ = false;
   std::chrono::system_clock::time_point FStartTime;
-  std::chrono::steady_clock::time_point FStartClock;
+  std::chrono::steady_clock::time_point startClock_;
 
-  JobEvents* FEvents = nullptr;
-  SynchronousCall FSynchronousCall;
+  JobEvents* events_ = nullptr;
+  SynchronousCall synchronousCall_;
   static constexpr int kRunning = 0;
   static constexpr int kCancelled = 1;
   static constexpr int kCommitting = 2;
-  std::atomic<int> FState{kRunning};
+  std::atomic<int> state_{kRunning};
   static_assert(std::atomic<int>::is_always_lock_free, "Terminate() is called from signals");
-  std::uint64_t FRowsSent = 0;
+  std::uint64_t rowsSent_ = 0;
 
-  std::chrono::steady_clock::time_point FLastShownDone;
+  std::chrono::steady_clock::time_point lastShownDone_;
 
-  std::mutex FStateMutex;
-  std::condition_variable FStateChanged;
-  bool FStarted = false;
-  bool FFinished = false;
+  std::mutex stateMutex_;
+  std::condition_variable stateChanged_;
+  bool started_ = false;
+  bool finished_ = false;
 };
 
 }  // namespace draveth

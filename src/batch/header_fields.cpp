@@ -1,11 +1,29 @@
 #include "batch/header_fields.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
 #include "batch/uniprot_header.hpp"
 #include "text/text_ops.hpp"
 
 namespace draveth {
 
 namespace {
+
+// No byte of `text` is 0x80 or above (eight bytes at a time).
+bool IsAscii(std::string_view text) {
+  std::size_t at = 0;
+  std::uint64_t high = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    high |= word;
+  }
+  for (; at < text.size(); ++at) high |= static_cast<unsigned char>(text[at]);
+  return (high & 0x8080808080808080ULL) == 0;
+}
 
 // Byte offset of the character with 0-based index `chars` (text.size() past the end).
 std::size_t ByteOffset(std::string_view text, std::size_t chars) {
@@ -35,16 +53,24 @@ HeaderField Bare(std::string_view text) {
 
 }  // namespace
 
-HeaderLine FindHeaderLine(std::string_view record) {
+std::size_t FindHeaderLineInto(std::string_view record, std::string& header) {
   const std::size_t gt = record.find('>');
-  if (gt == std::string_view::npos) return {std::string(kNoFastaDescriptor), 0};
-  const std::size_t lf = record.find('\n', gt);
-  HeaderLine line;
-  line.sequenceStart = lf == std::string_view::npos ? record.size() : lf + 1;
-  line.header.reserve(line.sequenceStart - gt);
-  for (const char c : record.substr(gt, line.sequenceStart - gt)) {
-    if (c != '\n' && c != '\r' && c != '>') line.header.push_back(c);
+  if (gt == std::string_view::npos) {
+    header.assign(kNoFastaDescriptor);
+    return 0;
   }
+  const std::size_t lf = record.find('\n', gt);
+  const std::size_t sequenceStart = lf == std::string_view::npos ? record.size() : lf + 1;
+  // Copied whole, then the few breaks and marks taken out in place: cheaper than a byte-wise
+  // append.
+  header.assign(record.substr(gt, sequenceStart - gt));
+  std::erase_if(header, [](char c) { return c == '\n' || c == '\r' || c == '>'; });
+  return sequenceStart;
+}
+
+HeaderLine FindHeaderLine(std::string_view record) {
+  HeaderLine line;
+  line.sequenceStart = FindHeaderLineInto(record, line.header);
   return line;
 }
 
@@ -83,6 +109,13 @@ HeaderField NameField(std::string_view header, HeaderStyle style) {
   }
   if (barByte == 0) return Bare(" ");
   const std::size_t openByte = LastOccurrence("[", header);
+  if (IsAscii(header)) {
+    // Characters are bytes: the same slice without counting them.
+    if (openByte < barByte + 4) return Quoted("");
+    const std::size_t begin = std::min(barByte + 1, header.size());
+    const std::size_t end = std::min(openByte - 2, header.size());
+    return Quoted(header.substr(begin, end - begin));
+  }
   const auto bar = static_cast<std::int64_t>(Utf8CharacterCount(header.substr(0, barByte - 1)) + 1);
   const auto open =
       openByte == 0
@@ -99,14 +132,20 @@ std::string RuleText(const HeaderField& field) {
 }
 
 void AppendCsvField(std::string& row, const HeaderField& field) {
-  if (!field.quoted && field.text.find_first_of(",\"") == std::string::npos) {
-    row += field.text;
+  const std::string_view text = field.text;
+  // One pass over the bytes (find_first_of would search the set once per byte).
+  if (!field.quoted &&
+      std::none_of(text.begin(), text.end(), [](char c) { return c == ',' || c == '"'; })) {
+    row += text;
     return;
   }
   row += '"';
-  for (const char c : field.text) {
-    row += c;
-    if (c == '"') row += '"';
+  // Runs between quotes are appended whole; each quote is doubled.
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t quote = std::min(text.find('"', at), text.size());
+    row.append(text.substr(at, quote - at));
+    if (quote < text.size()) row += "\"\"";
+    at = quote + 1;
   }
   row += '"';
 }

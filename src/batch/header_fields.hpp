@@ -27,6 +27,9 @@ struct HeaderLine {
   std::size_t sequenceStart = 0;
 };
 HeaderLine FindHeaderLine(std::string_view record);
+// The same with the header into `header` (its storage kept, for a loop over many records);
+// returns sequenceStart.
+std::size_t FindHeaderLineInto(std::string_view record, std::string& header);
 
 // Cuts the header line out of `record` (with everything before it) and returns its header.
 std::string ExtractHeader(std::string& record);

@@ -61,9 +61,8 @@ void FilterToAlphabet(std::string& record) {
   FilterFrom(record, 0, kKept);
 }
 
-std::string CutHeaderAndClean(std::string& record) {
-  HeaderLine line = FindHeaderLine(record);
-  const std::size_t from = line.sequenceStart;
+void CutHeaderAndClean(std::string& record, std::string& header) {
+  const std::size_t from = FindHeaderLineInto(record, header);
   const std::size_t length = record.size() - from;
   if (length <= kFilteredBesideBytes) {
     // Filtered beside the text in one pass that also looks for a title, so that a title
@@ -76,17 +75,22 @@ std::string CutHeaderAndClean(std::string& record) {
       record.swap(beside);
       record.resize(result.kept);
       if (beside.capacity() > kLargestBesideBytes) std::string().swap(beside);
-      return std::move(line.header);
+      return;
     }
   } else if (!MayHoldAccessionTitle(record, from)) {
     // A huge record is never held twice: filtered where it stands.
     record.resize(FilterResidueBytes(record.data() + from, length, record.data()).kept);
-    return std::move(line.header);
+    return;
   }
   // The step-by-step way; the title removal copies the text anyway.
   record = ToUpperAscii(std::string_view(record).substr(from));
   CleanRecordText(record);
-  return std::move(line.header);
+}
+
+std::string CutHeaderAndClean(std::string& record) {
+  std::string header;
+  CutHeaderAndClean(record, header);
+  return header;
 }
 
 }  // namespace draveth

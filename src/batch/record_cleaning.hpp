@@ -21,5 +21,7 @@ void FilterToAlphabet(std::string& record);
 // accession title takes one vector pass; a huge one (over a megabyte) is filtered where it
 // stands, never copied.
 std::string CutHeaderAndClean(std::string& record);
+// The same with the header into `header` (its storage kept, for a loop over many records).
+void CutHeaderAndClean(std::string& record, std::string& header);
 
 }  // namespace draveth

@@ -1,6 +1,42 @@
 #include "batch/record_starts.hpp"
 
+#include <bit>
+#include <cstring>
+
 namespace draveth {
+
+namespace {
+
+// The high bit of each byte of `word` that equals `byte`, and no other bit (exact: no carry
+// crosses from one byte into the next).
+std::uint64_t BytesEqual(std::uint64_t word, unsigned char byte) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  const std::uint64_t x = word ^ (kOnes * byte);
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The number of bytes from p on (at most n) that change nothing inside a line: none of them
+// is a line break or a ">". Eight bytes at a time: most bytes are residues, and lines are
+// short, so the first special byte is found directly rather than by testing each byte.
+std::size_t OrdinaryBytes(const char* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    const std::uint64_t marks =
+        BytesEqual(word, '>') | BytesEqual(word, '\n') | BytesEqual(word, '\r');
+    if (marks != 0) {
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(marks)
+                                                                 : std::countl_zero(marks);
+      return i + static_cast<std::size_t>(bit / 8);
+    }
+  }
+  while (i < n && p[i] != '>' && p[i] != '\n' && p[i] != '\r') ++i;
+  return i;
+}
+
+}  // namespace
 
 RecordStartScanner::RecordStartScanner(std::uint64_t offset, std::int64_t headerLines,
                                        std::uint64_t target)
@@ -19,6 +55,11 @@ std::size_t RecordStartScanner::Feed(std::string_view bytes, const Sink& out) {
   if (found_) return 0;
   const std::size_t n = bytes.size();
   for (std::size_t i = 0; i < n; ++i) {
+    // Inside a line only breaks and ">" matter (most bytes are residues).
+    if (!betweenLines_) {
+      i += OrdinaryBytes(bytes.data() + i, n - i);
+      if (i == n) break;
+    }
     const char c = bytes[i];
     if (betweenLines_) {
       if (c == '\n' && afterCr_) {

@@ -1,5 +1,7 @@
 #include "batch/result_rows.hpp"
 
+#include <array>
+#include <charconv>
 #include <exception>
 #include <new>
 #include <vector>
@@ -61,23 +63,43 @@ std::string MrsScorePart(long double observed, const MrsResult& mrs, std::size_t
          std::to_string(length);
 }
 
-std::string ScoreRecord(std::string_view sequence, const RecordScoring& settings,
-                        std::uint64_t recordNumber) {
+namespace {
+
+void AppendDecimal(std::string& text, std::uint64_t value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  text.append(digits, end);
+}
+
+// ScoreRecord's text appended to `text` (a row being built: no string of its own per
+// record). Nothing is appended when it throws.
+void AppendScorePart(std::string& text, std::string_view sequence, const RecordScoring& settings,
+                     std::uint64_t recordNumber) {
   const std::size_t length = sequence.size();
   if (length < kMinScoredLength || static_cast<std::int64_t>(length) > settings.maxLength) {
-    return DefaultScorePart(length, settings.performMrs);
+    text += DefaultScorePart(length, settings.performMrs);
+    return;
   }
   const long double score = WholeNumberedBarrelScore(sequence, settings.scoring);
   if (!settings.performMrs) {
-    std::string part = WholeScorePair(score);
-    part += ',';
-    part += std::to_string(length);
-    return part;
+    text += WholeScorePair(score);
+    text += ',';
+    AppendDecimal(text, length);
+    return;
   }
   MrsOptions options;
   options.seed = settings.mrsSeed;
   options.stream = recordNumber;
-  return MrsScorePart(score, RunMrsTest(sequence, score, settings.scoring, options), length);
+  text += MrsScorePart(score, RunMrsTest(sequence, score, settings.scoring, options), length);
+}
+
+}  // namespace
+
+std::string ScoreRecord(std::string_view sequence, const RecordScoring& settings,
+                        std::uint64_t recordNumber) {
+  std::string part;
+  AppendScorePart(part, sequence, settings, recordNumber);
+  return part;
 }
 
 RecordOutOfMemoryError::RecordOutOfMemoryError(std::uint64_t recordNumber, std::size_t length)
@@ -91,9 +113,11 @@ namespace {
 void StartRow(std::uint64_t recordNumber, std::string_view header, HeaderStyle style,
               const HeaderStretches* stretches, std::string& row) {
   row.clear();
-  row += std::to_string(recordNumber);
-  for (HeaderField field :
-       {GiField(header), OrganismField(header, style), NameField(header, style)}) {
+  AppendDecimal(row, recordNumber);
+  // The fields are worked on where they stand (an initializer list would be copied from).
+  std::array<HeaderField, 3> fields = {GiField(header), OrganismField(header, style),
+                                       NameField(header, style)};
+  for (HeaderField& field : fields) {
     if (stretches != nullptr) ExpandHeaderTokens(field.text, *stretches);
     row += ',';
     AppendCsvField(row, field);
@@ -103,11 +127,14 @@ void StartRow(std::uint64_t recordNumber, std::string_view header, HeaderStyle s
 
 void BuildRow(std::uint64_t recordNumber, std::string& record, const RecordScoring& settings,
               std::string& row, std::string& note, const HeaderStretches* stretches) {
-  const std::string header = CutHeaderAndClean(record);
+  // Each thread keeps the storage of the header it cut last. StartRow is done with it before
+  // the scoring, during which a randomized test's wait may run other records on this thread.
+  thread_local std::string header;
+  CutHeaderAndClean(record, header);
   StartRow(recordNumber, header, settings.headerStyle, stretches, row);
   note.clear();
   try {
-    row += ScoreRecord(record, settings, recordNumber);
+    AppendScorePart(row, record, settings, recordNumber);
   } catch (const NegativeHairpinCountError&) {
     row += DefaultScorePart(record.size(), settings.performMrs);
     note = NoteForShortRecord(recordNumber, record.size(), settings.scoring);

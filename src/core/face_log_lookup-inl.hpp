@@ -23,17 +23,18 @@ namespace HWY_NAMESPACE {
 
 // One table of up to 32 values looked up per lane. With 8 or more lanes the table sits in
 // registers, a lane-permute per block of `lanes` entries (cheaper than a memory gather); with
-// fewer lanes it is gathered. A lookup and the Rows it is given are made for the same number
-// of entries.
+// sixteen lanes two blocks are one two-table permute; with fewer lanes it is gathered. A
+// lookup and the Rows it is given are made for the same number of entries.
 class FaceLogLookup {
  public:
   using D = hwy::HWY_NAMESPACE::ScalableTag<std::int32_t>;
   using V = hwy::HWY_NAMESPACE::Vec<D>;
-#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX2
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX2
   static constexpr bool kInRegisters = true;
 #else
   static constexpr bool kInRegisters = false;
 #endif
+
   static constexpr std::size_t kMaxBlocks = 4;
 
   // `table` holds `entries` values (at most kMaxBlocks * 8), padded to whole blocks.
@@ -73,6 +74,12 @@ class FaceLogLookup {
 
   HWY_INLINE V operator()(const Rows& rows) const {
     namespace hn = hwy::HWY_NAMESPACE;
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    // vpermt2d reads the low five bits of each index from the 32 values of two registers.
+    if (blockCount_ == 2) {
+      return V{_mm512_permutex2var_epi32(blocks_[0].raw, rows.rows.raw, blocks_[1].raw)};
+    }
+#endif
     if constexpr (kInRegisters) {
       V value = hn::TableLookupLanes(blocks_[0], rows.within);
       for (std::size_t b = 1; b < blockCount_; ++b) {

@@ -90,7 +90,7 @@ IntegerBounds IntegerBoundsFor(const ScoringSettings& settings, std::size_t leng
 bool IntegerLanesTake(const ScoringSettings& settings, std::size_t length) noexcept {
   const int w = settings.strandWindow;
   const int h = settings.hairpinWindow;
-  return w >= 6 && w <= kLargestIntegerWindow && h >= -w &&
+  return w >= kMinIntegerWindow && w <= kLargestIntegerWindow && h >= -w &&
          HairpinCount(static_cast<std::int64_t>(length), w, h) >= 0;
 }
 
@@ -102,6 +102,11 @@ LengthTerms LengthTermsFor(std::size_t length) {
 IntegerDecision DecideIntegerScore(std::int64_t sumUnits, bool nearThreshold, bool roundToWhole,
                                    const LengthTerms& terms, const IntegerBounds& bounds) noexcept {
   if (nearThreshold) return {IntegerVerdict::NearThreshold};
+  if (roundToWhole && sumUnits == 0 && bounds.scoreError < 0.5L) {
+    // No hairpin value above 6 (many records): the score is 0 exactly, and every score within
+    // the bound rounds to +0, as DecidedWholeScore would find in extended precision.
+    return {IntegerVerdict::Decided, 0.0L};
+  }
   if (roundToWhole) {
     if (const auto whole = QuickWholeScore(sumUnits, terms.scorePerUnit, bounds.scoreError)) {
       return {IntegerVerdict::Decided, *whole};

@@ -20,6 +20,7 @@ namespace draveth {
 inline constexpr int kLogUnitBits = 24;                                // 1 unit = 2^-24
 inline constexpr std::int32_t kThresholdLogUnits = 6 << kLogUnitBits;  // the hairpin threshold
 inline constexpr std::int32_t kStrandFloorUnits = -(60 << kLogUnitBits);
+inline constexpr int kMinIntegerWindow = 6;       // W below this has no CISA inner places
 inline constexpr int kLargestIntegerWindow = 27;  // W above this may overflow 32 bits
 inline constexpr int kLogTableSize = 32;          // 21 rows, padded
 

@@ -45,8 +45,9 @@ struct LaneJob {
 
 // Whole-numbered scorer (consecutive positions of one sequence per lane).
 //
-// Work area (int32, `stride` values each, stride > L + lanes + W): face logs of end A, end B,
-// inner A, inner B per position, then the strand values, turned in place into the maxima of
+// Work area (int32, `stride` values each, stride > L + 2 lanes + W and a multiple of 16,
+// starting at a 64-byte boundary, so that every array and vector is aligned): face logs of end A,
+// end B, inner A, inner B per position, then the strand values, turned in place into the maxima of
 // W consecutive ones. Values past the sequence's end are computed from padding and never
 // reach a valid result: each valid result reads only valid positions.
 struct SequenceJob {

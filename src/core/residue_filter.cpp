@@ -107,7 +107,14 @@ ResidueFilterResult FilterResidues(const char* in, std::size_t n, char* out) {
                        hn::TableLookupBytes(highHalf, low), hn::TableLookupBytes(lowHalf, low));
     const auto residue = hn::IfThenElseZero(hn::Eq(hn::Min(index, letterSpan), index), fate);
     const auto keep = hn::Ne(residue, hn::Zero(d));
-    result.kept += hn::CompressBlendedStore(residue, keep, d, kept + result.kept);
+    // Sequence text is nearly all residues: a vector kept whole is stored as it is (without
+    // VBMI2 a byte compress takes several 32-bit ones).
+    if (hn::AllTrue(d, keep)) {
+      hn::StoreU(residue, d, kept + result.kept);
+      result.kept += lanes;
+    } else {
+      result.kept += hn::CompressBlendedStore(residue, keep, d, kept + result.kept);
+    }
   }
   if (!hn::AllTrue(d, hn::Eq(marks, hn::Zero(d)))) result.titleMark = true;
   return FilterTail(in, i, n, out, result);

@@ -12,8 +12,11 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <utility>
 
 #include "core/face_log_lookup-inl.hpp"
 #include "core/hairpin_sums-inl.hpp"
@@ -31,10 +34,13 @@ using lane_jobs::SequenceJob;
 using DW = hn::ScalableTag<std::int32_t>;
 using VW = hn::Vec<DW>;
 
-// Face logs of every position up to the stride: a residue at an odd 1-based position (even
-// 0-based) gives face A the first column of its pair. Positions past the end take 'A'.
-inline void FaceLogs(SequenceJob& job) {
+// Face logs of positions 0 .. count - 1 (count a whole number of vectors): a residue at an
+// odd 1-based position (even 0-based) gives face A the first column of its pair. Positions
+// past the end take 'A'. The inner pair's logs only with kCisa.
+template <bool kCisa>
+void FaceLogsOf(SequenceJob& job, std::size_t count) {
   const DW d;
+  const hn::RebindToUnsigned<DW> du;
   const std::size_t lanes = hn::Lanes(d);
   // Letter - 'A' indexes 32 entries.
   const FaceLogLookup endFirst(job.logs, kLogTableSize);
@@ -42,62 +48,104 @@ inline void FaceLogs(SequenceJob& job) {
   const FaceLogLookup innerFirst(job.logs + 2 * kLogTableSize, kLogTableSize);
   const FaceLogLookup innerSecond(job.logs + 3 * kLogTableSize, kLogTableSize);
   const FaceLogLookup isResidue(job.letterIsResidue, kLogTableSize);
-  std::int32_t* endA = job.work;
-  std::int32_t* endB = endA + job.stride;
-  std::int32_t* innerA = endB + job.stride;
-  std::int32_t* innerB = innerA + job.stride;
+  // Locals, not the job's fields: the stores below could alias those for the compiler.
+  const std::uint8_t* const letters = job.letters;
+  const std::size_t length = job.length;
+  std::int32_t* const endA = job.work;
+  std::int32_t* const endB = endA + job.stride;
+  std::int32_t* const innerA = endB + job.stride;
+  std::int32_t* const innerB = innerA + job.stride;
   const hn::Rebind<std::uint8_t, DW> d8;
-  HWY_ALIGN std::uint8_t tail[hn::MaxLanes(d)] = {};
   const VW one = hn::Set(d, 1);
-  const VW iota = hn::Iota(d, 0);
+  // With an even number of lanes every vector starts at an even position: the odd lanes are
+  // the odd positions. A single lane alternates.
+  const auto oddLanes = hn::Eq(hn::And(hn::Iota(d, 0), one), one);
   const VW firstLetter = hn::Set(d, 'A');
-  const VW tableEnd = hn::Set(d, kLogTableSize);
-  auto invalid = hn::Zero(d);
-  for (std::size_t j = 0; j < job.stride; j += lanes) {
-    const std::uint8_t* from = job.letters + j;
-    if (j + lanes > job.length) {
-      const std::size_t left = j < job.length ? job.length - j : 0;
-      std::fill(tail, tail + lanes, std::uint8_t{'A'});
-      if (left > 0) std::copy(job.letters + j, job.letters + j + left, tail);
-      from = tail;
-    }
-    // Letter - 'A' indexes the tables; a byte outside 'A' .. 'A' + 31 is looked up as 0 and
-    // marked, as is a letter that is no residue.
-    VW index = hn::Sub(hn::PromoteTo(d, hn::LoadU(d8, from)), firstLetter);
-    const auto inTable = hn::And(hn::Gt(index, hn::Set(d, -1)), hn::Lt(index, tableEnd));
-    index = hn::IfThenElseZero(inTable, index);
-    const auto rows = FaceLogLookup::Prepare(index, kLogTableSize);
-    const VW residue = isResidue(rows);
-    invalid = hn::Or(invalid, hn::VecFromMask(d, hn::Not(hn::And(inTable, hn::Eq(residue, one)))));
+  const VW lastIndex = hn::Set(d, kLogTableSize - 1);
+  // The largest letter - 'A' seen (unsigned: a byte below 'A' is huge) and whether every
+  // letter was a residue: two operations per vector instead of a mask per vector.
+  auto largest = hn::Zero(du);
+  VW allResidues = one;
+  auto indexAt = [&](const std::uint8_t* from) HWY_ATTR {
+    return hn::Sub(hn::PromoteTo(d, hn::LoadU(d8, from)), firstLetter);
+  };
+  // `index`: the letters of positions j .. j + lanes - 1, less 'A'.
+  auto vectorAt = [&](VW index, std::size_t j) HWY_ATTR {
     const auto odd =
-        hn::Eq(hn::And(hn::Add(iota, hn::Set(d, static_cast<std::int32_t>(j))), one), one);
+        lanes % 2 == 0 ? oddLanes : hn::Eq(hn::Set(d, static_cast<std::int32_t>(j & 1)), one);
+    largest = hn::Max(largest, hn::BitCast(du, index));
+    // A byte outside 'A' .. 'A' + 31 is looked up in the table anyway (and marked above).
+    const auto rows = FaceLogLookup::Prepare(hn::And(index, lastIndex), kLogTableSize);
+    allResidues = hn::And(allResidues, isResidue(rows));
     const VW first = endFirst(rows);
     const VW second = endSecond(rows);
-    hn::StoreU(hn::IfThenElse(odd, second, first), d, endA + j);
-    hn::StoreU(hn::IfThenElse(odd, first, second), d, endB + j);
-    if (job.useCisa) {
+    hn::Store(hn::IfThenElse(odd, second, first), d, endA + j);
+    hn::Store(hn::IfThenElse(odd, first, second), d, endB + j);
+    if constexpr (kCisa) {
       const VW innerF = innerFirst(rows);
       const VW innerS = innerSecond(rows);
-      hn::StoreU(hn::IfThenElse(odd, innerS, innerF), d, innerA + j);
-      hn::StoreU(hn::IfThenElse(odd, innerF, innerS), d, innerB + j);
+      hn::Store(hn::IfThenElse(odd, innerS, innerF), d, innerA + j);
+      hn::Store(hn::IfThenElse(odd, innerF, innerS), d, innerB + j);
+    }
+  };
+  std::size_t j = 0;
+  for (; j + lanes <= length && j < count; j += lanes) vectorAt(indexAt(letters + j), j);
+  if (j < count && length >= lanes) {
+    // The vectors that reach past the end: the last whole vector of letters moved down by a
+    // lane permute, 'A' (index 0) past the end. No copy through memory, whose byte stores a
+    // vector load would wait for.
+    const VW last = indexAt(letters + length - lanes);
+    for (; j < count; j += lanes) {
+      const std::size_t left = j < length ? length - j : 0;
+      const VW from =
+          hn::And(hn::Add(hn::Iota(d, 0), hn::Set(d, static_cast<std::int32_t>(lanes - left))),
+                  hn::Set(d, static_cast<std::int32_t>(lanes - 1)));
+      vectorAt(hn::IfThenElseZero(hn::FirstN(d, left),
+                                  hn::TableLookupLanes(last, hn::IndicesFromVec(d, from))),
+               j);
     }
   }
-  job.invalid = !hn::AllFalse(d, hn::Ne(invalid, hn::Zero(d)));
+  // A sequence shorter than a vector reads a copy padded with 'A'.
+  HWY_ALIGN std::uint8_t tail[hn::MaxLanes(d)];
+  for (; j < count; j += lanes) {
+    const std::size_t left = j < length ? length - j : 0;
+    std::fill(tail, tail + lanes, std::uint8_t{'A'});
+    if (left > 0) std::copy_n(letters + j, left, tail);
+    vectorAt(indexAt(tail), j);
+  }
+  const auto outside = hn::Gt(largest, hn::BitCast(du, lastIndex));
+  job.invalid = !hn::AllFalse(du, outside) || !hn::AllTrue(d, hn::Eq(allResidues, one));
 }
 
-// Sum of values[s + k] for k in [from, to), per lane s.
-HWY_INLINE VW WindowSum(const std::int32_t* values, int from, int to) {
+inline void FaceLogs(SequenceJob& job, std::size_t count) {
+  if (job.useCisa) {
+    FaceLogsOf<true>(job, count);
+  } else {
+    FaceLogsOf<false>(job, count);
+  }
+}
+
+// Sum of values[s + k] for k in [From, To), per lane s, unrolled (a tree for more parallel
+// additions; whole numbers add exactly in any order).
+template <int From, int To>
+HWY_INLINE VW WindowSum(const std::int32_t* values) {
   const DW d;
-  VW sum = hn::Zero(d);
-  for (int k = from; k < to; ++k) sum = hn::Add(sum, hn::LoadU(d, values + k));
-  return sum;
+  if constexpr (To - From == 0) {
+    return hn::Zero(d);
+  } else if constexpr (To - From == 1) {
+    return hn::LoadU(d, values + From);
+  } else {
+    constexpr int kMiddle = From + (To - From) / 2;
+    return hn::Add(WindowSum<From, kMiddle>(values), WindowSum<kMiddle, To>(values));
+  }
 }
 
-// Strand values of the windows s = 0 .. L - W - 1 (and padding after them), clamped below.
-inline void StrandValues(SequenceJob& job, std::size_t windows) {
+// Strand values of the windows s = 0 .. L - W - 1 (and padding after them), clamped below,
+// for W known at compile time.
+template <int W, bool kCisa>
+void StrandValuesOf(SequenceJob& job, std::size_t windows) {
   const DW d;
   const std::size_t lanes = hn::Lanes(d);
-  const int w = job.strandWindow;
   const std::int32_t* endA = job.work;
   const std::int32_t* endB = endA + job.stride;
   const std::int32_t* innerA = endB + job.stride;
@@ -106,54 +154,86 @@ inline void StrandValues(SequenceJob& job, std::size_t windows) {
   const VW floor = hn::Set(d, kStrandFloorUnits);
   for (std::size_t s = 0; s < windows; s += lanes) {
     VW a, b;
-    if (job.useCisa) {
+    if constexpr (kCisa) {
       // The three first and three last places take the end pair, the others the inner pair.
-      a = hn::Add(hn::Add(WindowSum(endA + s, 0, 3), WindowSum(endA + s, w - 3, w)),
-                  WindowSum(innerA + s, 3, w - 3));
-      b = hn::Add(hn::Add(WindowSum(endB + s, 0, 3), WindowSum(endB + s, w - 3, w)),
-                  WindowSum(innerB + s, 3, w - 3));
+      a = hn::Add(hn::Add(WindowSum<0, 3>(endA + s), WindowSum<W - 3, W>(endA + s)),
+                  WindowSum<3, W - 3>(innerA + s));
+      b = hn::Add(hn::Add(WindowSum<0, 3>(endB + s), WindowSum<W - 3, W>(endB + s)),
+                  WindowSum<3, W - 3>(innerB + s));
     } else {
-      a = WindowSum(endA + s, 0, w);
-      b = WindowSum(endB + s, 0, w);
+      a = WindowSum<0, W>(endA + s);
+      b = WindowSum<0, W>(endB + s);
     }
-    hn::StoreU(hn::Max(hn::Max(a, b), floor), d, strands + s);
+    hn::Store(hn::Max(hn::Max(a, b), floor), d, strands + s);
   }
 }
 
-// In place: values[q] = max(values[q .. q + width - 1]) for q <= size - width, by doubling
-// spans (the maximum of two spans of k gives one of 2k) and one last overlapping pair. A pass
-// computes every q whose span lies within `size` (and the rest of its last vector, which no
-// later result reads); ascending order reads every value before the pass overwrites it.
-inline void SlidingMaximum(std::int32_t* values, std::size_t size, int width) {
+using StrandValuesFn = void (*)(SequenceJob&, std::size_t);
+
+template <bool kCisa, int... Offsets>
+constexpr std::array<StrandValuesFn, sizeof...(Offsets)> StrandValuesTable(
+    std::integer_sequence<int, Offsets...>) {
+  return {&StrandValuesOf<kMinIntegerWindow + Offsets, kCisa>...};
+}
+
+// The strand values of every W the lanes take.
+inline void StrandValues(SequenceJob& job, std::size_t windows) {
+  using Offsets = std::make_integer_sequence<int, kLargestIntegerWindow - kMinIntegerWindow + 1>;
+  static constexpr auto kCisa = StrandValuesTable<true>(Offsets{});
+  static constexpr auto kAbla = StrandValuesTable<false>(Offsets{});
+  const auto at = static_cast<std::size_t>(job.strandWindow - kMinIntegerWindow);
+  (job.useCisa ? kCisa : kAbla)[at](job, windows);
+}
+
+// In place: values[q] = max(values[q .. q + span - 1]) for the largest power of two span <= W,
+// by doubling spans (the maximum of two spans of k gives one of 2k). A pass computes every q
+// whose span lies within `size` (and the rest of its last vector, which no later result
+// reads); ascending order reads every value before the pass overwrites it. Returns the span.
+inline int DoubledMaximum(std::int32_t* values, std::size_t size, int width) {
   const DW d;
   const std::size_t lanes = hn::Lanes(d);
-  const std::size_t count = size - static_cast<std::size_t>(width) + 1;
   int span = 1;
   for (; 2 * span <= width; span *= 2) {
     for (std::size_t q = 0; q + 2 * span <= size; q += lanes) {
       hn::StoreU(hn::Max(hn::LoadU(d, values + q), hn::LoadU(d, values + q + span)), d, values + q);
     }
   }
-  const int shift = width - span;
-  if (shift == 0) return;
-  for (std::size_t q = 0; q < count; q += lanes) {
-    hn::StoreU(hn::Max(hn::LoadU(d, values + q), hn::LoadU(d, values + q + shift)), d, values + q);
-  }
+  return span;
 }
 
-// Sums the hairpin values above 6 exactly and notes one within nearUnits of 6.
-inline void Hairpins(SequenceJob& job, const std::int32_t* maxima, std::size_t count) {
+// Sums the hairpin values above 6 exactly and notes one within nearUnits of 6. `doubled`
+// holds maxima over `span` strand values: the maximum over W at q is that at q and at
+// q + W - span (one overlapping pair), taken here rather than in a pass of its own.
+inline void Hairpins(SequenceJob& job, const std::int32_t* doubled, int span, std::size_t count) {
   const DW d;
   const std::size_t lanes = hn::Lanes(d);
   const std::size_t offset = static_cast<std::size_t>(job.strandWindow + job.hairpinWindow);
+  const std::size_t shift = static_cast<std::size_t>(job.strandWindow - span);
+  const std::int32_t* near = doubled;
+  const std::int32_t* nearShifted = doubled + shift;
+  const std::int32_t* far = doubled + offset;
+  const std::int32_t* farShifted = doubled + offset + shift;
+  auto value = [&](std::size_t p) {
+    return hn::Add(hn::Max(hn::LoadU(d, near + p), hn::LoadU(d, nearShifted + p)),
+                   hn::Max(hn::LoadU(d, far + p), hn::LoadU(d, farShifted + p)));
+  };
+  // A value below 6 and farther from it than nearUnits neither counts nor is near: a vector
+  // of only such values (most are) is passed over after one comparison. Hairpin values are
+  // at least twice the strand floor, so the clamp below passes none of them over wrongly.
+  const std::int64_t belowLowest = std::int64_t{kThresholdLogUnits} - job.nearUnits - 1;
+  const VW passedOver = hn::Set(d, static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                                       belowLowest, std::numeric_limits<std::int32_t>::min(),
+                                       std::numeric_limits<std::int32_t>::max())));
   HairpinSums sums(job.nearUnits);
   HWY_ALIGN std::int64_t laneSums[hn::MaxLanes(d)] = {};
   for (std::size_t begin = 0; begin < count; begin += HairpinSums::kFlushEvery * lanes) {
     const std::size_t end = std::min(count, begin + HairpinSums::kFlushEvery * lanes);
-    for (std::size_t p = begin; p < end; p += lanes) {
-      sums.Add(hn::Add(hn::LoadU(d, maxima + p), hn::LoadU(d, maxima + p + offset)),
-               hn::FirstN(d, end - p));
+    std::size_t p = begin;
+    for (; p + lanes <= end; p += lanes) {
+      const VW v = value(p);
+      if (!hn::AllFalse(d, hn::Gt(v, passedOver))) sums.Add(v);
     }
+    if (p < end) sums.Add(value(p), hn::FirstN(d, end - p));
     sums.Flush(laneSums);
   }
   job.sum = 0;
@@ -161,16 +241,24 @@ inline void Hairpins(SequenceJob& job, const std::int32_t* maxima, std::size_t c
   job.near = !hn::AllFalse(d, sums.Near());
 }
 
+// Positions whose face logs the strand values read: every window's W positions, for the
+// windows of whole vectors.
+inline std::size_t FaceLogPositions(std::size_t windows, int strandWindow) {
+  const std::size_t lanes = hn::Lanes(DW());
+  const std::size_t read = (windows + lanes - 1) / lanes * lanes + strandWindow;
+  return (read + lanes - 1) / lanes * lanes;
+}
+
 inline void ScoreSequenceInLanes(SequenceJob& job) {
   const auto w = static_cast<std::size_t>(job.strandWindow);
   const std::size_t windows = job.length - w;
-  FaceLogs(job);
+  FaceLogs(job, FaceLogPositions(windows, job.strandWindow));
   StrandValues(job, windows);
   std::int32_t* strands = job.work + 4 * job.stride;
-  SlidingMaximum(strands, windows, job.strandWindow);
+  const int span = DoubledMaximum(strands, windows, job.strandWindow);
   const std::int64_t hairpins =
       static_cast<std::int64_t>(windows) - 2 * job.strandWindow - job.hairpinWindow;
-  Hairpins(job, strands, static_cast<std::size_t>(hairpins));
+  Hairpins(job, strands, span, static_cast<std::size_t>(hairpins));
 }
 
 }  // namespace whole_numbered_lanes

@@ -67,9 +67,13 @@ std::optional<long double> WholeNumberedScorer::DecideInLanes(std::string_view s
                                                               const ScoringSettings& settings) {
   const std::size_t lanes = HWY_DYNAMIC_DISPATCH(WholeNumberedLanes)();
   const std::size_t length = sequence.size();
-  // Room past the end for the widest window and a whole vector (see lane_jobs.hpp).
-  const std::size_t stride = (length + 2 * lanes + 64) / lanes * lanes;
-  if (work_.size() < 5 * stride) work_.resize(5 * stride);
+  // Room past the end for the widest window and two whole vectors; whole 64-byte lines, so
+  // that every array starts at one (see lane_jobs.hpp).
+  constexpr std::size_t kLine = 64 / sizeof(std::int32_t);
+  const std::size_t stride = (length + 2 * lanes + kLargestIntegerWindow + kLine) / kLine * kLine;
+  if (work_.size() < 5 * stride + kLine) work_.resize(5 * stride + kLine);
+  std::int32_t* work = work_.data();
+  work += (kLine - reinterpret_cast<std::uintptr_t>(work) / sizeof(std::int32_t) % kLine) % kLine;
   const TermsOfLength& terms = TermsFor(length, settings);
   const IntegerBounds bounds = testBounds_.value_or(terms.bounds);
   const UnitLogs& logs = UnitLogsFor(settings.useCisa);
@@ -80,7 +84,7 @@ std::optional<long double> WholeNumberedScorer::DecideInLanes(std::string_view s
                              settings.useCisa,
                              logs.letterUnits.data(),
                              bounds.nearThresholdUnits,
-                             work_.data(),
+                             work,
                              stride,
                              logs.letterIsResidue.data()};
   HWY_DYNAMIC_DISPATCH(RunSequence)(job);

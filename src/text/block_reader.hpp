@@ -35,7 +35,7 @@ class BlockReader {
   const InputSource& source() const noexcept { return source_; }
 
   // Bytes per block (the last block of a file may be shorter).
-  static constexpr std::size_t kBlockBytes = std::size_t{2} << 20;
+  static constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
 
  private:
   struct Filled {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace draveth {
 
@@ -26,19 +29,35 @@ constexpr std::array<bool, 256> kSpecialBytes = [] {
 }();
 
 // The number of bytes from p on (at most n) that the line scan can skip: none of them is a
-// line break, NUL or non-ASCII. Whole 32-byte chunks are tested with arithmetic the compiler
-// turns into vector code; the chunk holding a special byte is left to the byte loop.
+// line break, NUL or non-ASCII. Eight bytes at a time: a byte below 0x0E or from 0x80 on sets
+// its top bit in ((x - 0x0E..0E) | x) & 0x80..80, and the lowest such byte is exact (only a
+// byte below 0x0E borrows from the next one). A control byte that is no break (a tab) is a
+// candidate that the byte table clears.
 std::size_t PlainBytes(const unsigned char* p, std::size_t n) {
-  constexpr std::size_t kChunk = 32;
   std::size_t i = 0;
-  for (; i + kChunk <= n; i += kChunk) {
-    unsigned special = 0;
-    for (std::size_t k = 0; k < kChunk; ++k) {
-      const unsigned char c = p[i + k];
-      special |= static_cast<unsigned>(c >= 0x80) | static_cast<unsigned>(c == 0) |
-                 static_cast<unsigned>(c == '\n') | static_cast<unsigned>(c == '\r');
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kBelow = 0x0E0E0E0E0E0E0E0EULL;
+    constexpr std::uint64_t kTops = 0x8080808080808080ULL;
+    auto candidatesAt = [p](std::size_t at) {
+      std::uint64_t x;
+      std::memcpy(&x, p + at, 8);
+      return ((x - kBelow) | x) & kTops;
+    };
+    // Long sequence lines: 32 bytes per test, until a chunk holds a candidate.
+    while (i + 32 <= n && (candidatesAt(i) | candidatesAt(i + 8) | candidatesAt(i + 16) |
+                           candidatesAt(i + 24)) == 0) {
+      i += 32;
     }
-    if (special != 0) break;
+    while (i + 8 <= n) {
+      const std::uint64_t candidates = candidatesAt(i);
+      if (candidates == 0) {
+        i += 8;
+        continue;
+      }
+      i += static_cast<std::size_t>(std::countr_zero(candidates)) / 8;
+      if (kSpecialBytes[p[i]]) return i;
+      ++i;
+    }
   }
   while (i < n && !kSpecialBytes[p[i]]) ++i;
   return i;

@@ -1,7 +1,10 @@
 #include "text/text_ops.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace draveth {
 
@@ -14,11 +17,35 @@ std::size_t CountOccurrences(std::string_view sub, std::string_view text) {
   return count;
 }
 
+namespace {
+
+// The index of the last `c` in `text`, or npos: eight bytes at a time from the end. A byte
+// equal to `c` is a zero byte of x ^ (c repeated), found exactly (no carry between bytes) by
+// ~(((x & 7F..7F) + 7F..7F) | x | 7F..7F).
+std::size_t LastByte(std::string_view text, char c) {
+  std::size_t end = text.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(c);
+    while (end >= 8) {
+      std::uint64_t x;
+      std::memcpy(&x, text.data() + end - 8, 8);
+      x ^= pattern;
+      const std::uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
+      if (zeros != 0) return end - 8 + static_cast<std::size_t>(63 - std::countl_zero(zeros)) / 8;
+      end -= 8;
+    }
+  }
+  return text.substr(0, end).rfind(c);
+}
+
+}  // namespace
+
 std::size_t LastOccurrence(std::string_view sub, std::string_view text) {
   if (sub.empty() || sub.size() > text.size()) return 0;
   // A single character (the header rules' "|", "[", "]") is found without comparing
   // substrings at every position.
-  const std::size_t at = sub.size() == 1 ? text.rfind(sub.front()) : text.rfind(sub);
+  const std::size_t at = sub.size() == 1 ? LastByte(text, sub.front()) : text.rfind(sub);
   return at == std::string_view::npos ? 0 : at + 1;
 }
 

@@ -177,7 +177,7 @@ void TForm1::Completed(const JobSummary& summary) {
 }
 
 void TForm1::ShowRecordsDone(std::int64_t done, std::int64_t total) {
-  if (!FProgressActive || total <= 0) return;
+  if (!progressActive_ || total <= 0) return;
   const std::int64_t maximum = ui->ProgressBar->maximum();
   const std::int64_t clamped = std::clamp<std::int64_t>(done, 0, total);
   ui->ProgressBar->setValue(static_cast<int>(maximum * clamped / total));
@@ -262,10 +262,10 @@ void TForm1::ResetProgress() {
 // The bar moves with the records-done reports, not with a timer of its own.
 void TForm1::StartProgressTimer() {
   ui->ProgressBar->setValue(0);
-  FProgressActive = true;
+  progressActive_ = true;
 }
 void TForm1::StopProgressTimer() {
-  FProgressActive = false;
+  progressActive_ = false;
 }
 void TForm1::ReturnToIdle() {
   StopProgressTimer();

@@ -71,7 +71,7 @@ class TForm1 : public QWidget, public JobEvents {
   // completion, failure and cancel stop it and set it to 0, empty and still (a maximum of 0,
   // a busy bar while the total is unknown, ends with the job). ProgressActive() is true from the
   // start until then; progress outside that time is ignored.
-  bool ProgressActive() const { return FProgressActive; }
+  bool ProgressActive() const { return progressActive_; }
   void SetProgressMaximum(int maximum);
   void ResetProgress();
   void StartProgressTimer();
@@ -100,7 +100,7 @@ class TForm1 : public QWidget, public JobEvents {
   UserDialogs& dialogs_;
   FileDialogOptions loadTextDlg_;
   FileDialogOptions saveResultsTextDlg_;
-  bool FProgressActive = false;
+  bool progressActive_ = false;
   bool FAnalysisThreadStarted = false;
   std::shared_ptr<TGenomeThread> FNewThread;
   // Every started job whose thread may still call back, the cancelled ones included: all of

@@ -1,7 +1,5 @@
 #include "wasm/web_batch_part.hpp"
 
-#include <limits>
-
 #include "batch/batch_settings.hpp"
 #include "cli/number_options.hpp"
 #include "text/compressed_formats.hpp"
@@ -92,47 +90,14 @@ std::string InputKind(std::string_view head, std::string_view tail, const std::s
   return "text";
 }
 
-BatchPart::BatchPart(const RecordScoring& scoring, std::string name, std::uint64_t size, int index,
-                     int count)
+BatchPart::BatchPart(const RecordScoring& scoring, std::string name, std::uint64_t start,
+                     std::int64_t recordsBefore)
     : settings_(scoring),
       name_(std::move(name)),
-      size_(size),
-      index_(index),
-      count_(count),
-      decoder_([this](std::string_view line) { cutter_.AddLine(line); }) {
-  // Fewer bytes than parts: the first part takes the whole text, the others none.
-  if (count_ > 1 && size_ < static_cast<std::uint64_t>(count_)) {
-    done_ = index_ > 0;
-    count_ = 1;
-  }
-  if (count_ <= 1) {
-    scoring_ = true;
-    return;
-  }
-  if (index_ == 0) {
-    StartScoring(0, 0);
-    return;
-  }
-  const std::uint64_t target = PartTarget(size_, index_, count_);
-  if (target >= size_) {
-    done_ = true;  // a part of a tiny input in which no record can start
-    return;
-  }
-  startScan_ = std::make_unique<RecordStartScanner>(0, 0, target);
-}
-
-std::uint64_t BatchPart::RangeEnd() const {
-  return index_ + 1 < count_ ? PartTarget(size_, index_ + 1, count_) : size_;
-}
-
-void BatchPart::StartScoring(std::uint64_t start, std::int64_t headerLinesBefore) {
-  scoring_ = true;
-  next_ = start;
-  recordNumber_ = static_cast<std::uint64_t>(headerLinesBefore);
-  const std::uint64_t end = index_ + 1 == count_ ? std::numeric_limits<std::uint64_t>::max()
-                                                 : PartTarget(size_, index_ + 1, count_);
-  partEnd_ = std::make_unique<RecordStartScanner>(start, headerLinesBefore, end);
+      decoder_([this](std::string_view line) { cutter_.AddLine(line); }),
+      recordNumber_(static_cast<std::uint64_t>(recordsBefore)) {
   if (start > 0) {
+    // Inside the text: no byte-order mark here, and the text holds more than one record.
     decoder_.StartInside(start);
     cutter_.ManyRecords();
   }
@@ -140,40 +105,24 @@ void BatchPart::StartScoring(std::uint64_t start, std::int64_t headerLinesBefore
 
 void BatchPart::Feed(std::string_view bytes) {
   if (done_ || bytes.empty()) return;
-  if (!scoring_) {
-    next_ += startScan_->Feed(bytes);
-    if (startScan_->Found()) {
-      StartScoring(startScan_->Start(), startScan_->HeaderLinesBefore());
-      startScan_.reset();
-    }
-    return;
-  }
-  next_ += bytes.size();
   try {
-    if (!partEnd_) {
-      decoder_.Feed(bytes);
-    } else {
-      (void)partEnd_->Feed(bytes, [this](std::string_view text) { decoder_.Feed(text); });
-      if (partEnd_->Found()) {
-        // The next part's first record starts on the line begun: not this part's.
-        decoder_.DropPartialLine();
-        cutter_.ManyRecords();
-        EndText();
-        return;
-      }
-    }
+    decoder_.Feed(bytes);
   } catch (const NotTextError& error) {
     throw TextFileError(name_, error.what(), false);
   }
   ScoreReadyRecords();
 }
 
+void BatchPart::EndAtRecordStart() {
+  if (done_) return;
+  // The next record's start line, begun here, is not this piece's.
+  decoder_.DropPartialLine();
+  cutter_.ManyRecords();
+  EndText();
+}
+
 void BatchPart::Finish() {
   if (done_) return;
-  if (!scoring_) {
-    done_ = true;  // no record starts in this part's range
-    return;
-  }
   EndText();
 }
 

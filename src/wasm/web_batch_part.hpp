@@ -1,19 +1,17 @@
-// The batch scorer of the web page: one part of an input file scored from bytes that the
-// page pushes in, so that several Web Workers score the parts of one file at once. Each part
-// is what `draveth batch --shard K/N` scores without an index: it reads the text from the
-// start to find its first record (only looking for header lines, which is quick), then cuts
-// and scores its own records with their numbers in the whole input. The rows of parts 1..N,
-// joined in order under one header line, are the bytes of the single run. No browser code.
+// The batch scorer of the web page: one piece of an input file scored from bytes that the
+// page pushes in, so that several Web Workers score the pieces of one file at once. The page
+// cuts the text at record starts (ChunkCutter, batch/record_chunks.hpp) and tells each piece
+// where it starts and how many records lie before it; a piece cuts and scores its records
+// with their numbers in the whole input. The rows of the pieces, joined in order under one
+// header line, are the bytes of the single run. No browser code.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "batch/record_cutter.hpp"
-#include "batch/record_starts.hpp"
 #include "batch/result_rows.hpp"
 #include "text/line_decoder.hpp"
 
@@ -50,22 +48,20 @@ std::string InputKind(std::string_view head, std::string_view tail, const std::s
 
 class BatchPart {
  public:
-  // Part `index` (0-based) of `count` of a text of `size` bytes named `name` (for messages).
-  // `count` 1 is the whole input, whose size need not be known.
-  BatchPart(const RecordScoring& scoring, std::string name, std::uint64_t size, int index,
-            int count);
+  // The piece of a text named `name` (for messages) that starts at byte `start`, a record
+  // start (0, or the start of a line holding a ">" that is not the text's first such line),
+  // with `recordsBefore` records before it. The whole text is the piece from 0 with none.
+  BatchPart(const RecordScoring& scoring, std::string name, std::uint64_t start = 0,
+            std::int64_t recordsBefore = 0);
 
-  // Where the next bytes are to come from (a text offset); the page hands over the bytes
-  // from there on, in blocks of any size, until Done().
-  std::uint64_t NextOffset() const noexcept { return next_; }
-  // Where this part's range of the text ends (the next part's cut target, or the size): the
-  // part needs bytes past it only to finish its last record. A hint for how much to read.
-  std::uint64_t RangeEnd() const;
   bool Done() const noexcept { return done_; }
 
-  // The next bytes of the text, from NextOffset(). Scores the records they complete. Throws
-  // TextFileError (not text) and RecordOutOfMemoryError.
+  // The next bytes of the piece. Scores the records they complete. Throws TextFileError (not
+  // text) and RecordOutOfMemoryError.
   void Feed(std::string_view bytes);
+  // The piece ends where the next record starts: the bytes fed end at that record's line
+  // start, or inside that line before its ">" (such bytes are dropped).
+  void EndAtRecordStart();
   // The text has ended.
   void Finish();
 
@@ -74,25 +70,16 @@ class BatchPart {
   std::string TakeRows();
   std::string TakeNotes();
 
-  // Records scored so far; the number of the first record of the part (valid once scoring).
+  // Records scored so far.
   std::int64_t RecordsScored() const noexcept { return scored_; }
-  bool Scoring() const noexcept { return scoring_; }
 
  private:
-  void StartScoring(std::uint64_t start, std::int64_t headerLinesBefore);
   void ScoreReadyRecords();
   void EndText();
 
   RecordScoring settings_;
   std::string name_;
-  std::uint64_t size_;
-  int index_;
-  int count_;
-  std::uint64_t next_ = 0;
   bool done_ = false;
-  bool scoring_ = false;
-  std::unique_ptr<RecordStartScanner> startScan_;  // finds the part's first record
-  std::unique_ptr<RecordStartScanner> partEnd_;    // finds the next part's first record
   RecordCutter cutter_;
   LineDecoder decoder_;
   std::uint64_t recordNumber_ = 0;  // of the last record cut

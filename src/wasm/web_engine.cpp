@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "batch/record_chunks.hpp"
 #include "single/plot_geometry.hpp"
 #include "wasm/web_analysis.hpp"
 #include "wasm/web_batch_part.hpp"
@@ -107,29 +108,43 @@ std::string BatchHeader(const val& form) {
   return checked.scoring ? ResultsHeaderLine(*checked.scoring) : std::string();
 }
 
-// What the page asks of one part; errors come back as texts, not exceptions.
+// What the page asks of a worker's pieces of one text: the form is checked once, then each
+// piece is begun in turn. Errors come back as texts, not exceptions.
 class PartJob {
  public:
-  PartJob(const val& form, const std::string& name, double size, int index, int count) {
-    const CheckedBatchForm checked = CheckBatchForm(FormOf(form));
+  PartJob(const val& form, std::string name) : name_(std::move(name)) {
+    CheckedBatchForm checked = CheckBatchForm(FormOf(form));
     if (!checked.scoring) throw std::invalid_argument(checked.error);
-    part_ = std::make_unique<BatchPart>(*checked.scoring, name, static_cast<std::uint64_t>(size),
-                                        index, count);
+    scoring_ = *checked.scoring;
   }
-  double nextOffset() const { return static_cast<double>(part_->NextOffset()); }
-  double rangeEnd() const { return static_cast<double>(part_->RangeEnd()); }
+  // The next piece: it starts at byte `start` (a record start) with `recordsBefore` records
+  // before it. Rows and notes not taken are dropped with the piece before.
+  void begin(double start, double recordsBefore) {
+    error_.clear();
+    part_ = std::make_unique<BatchPart>(scoring_, name_, static_cast<std::uint64_t>(start),
+                                        static_cast<std::int64_t>(recordsBefore));
+  }
   bool done() const { return part_->Done(); }
-  bool scoring() const { return part_->Scoring(); }
   double records() const { return static_cast<double>(part_->RecordsScored()); }
   std::string error() const { return error_; }
   // False after an error (then error() says it and the part is done).
   bool feed(const val& bytes) {
     return Guard([&] { part_->Feed(Bytes(bytes)); });
   }
+  bool endAtRecordStart() {
+    return Guard([&] { part_->EndAtRecordStart(); });
+  }
   bool finish() {
     return Guard([&] { part_->Finish(); });
   }
-  std::string takeRows() { return part_->TakeRows(); }
+  // The rows as UTF-8 bytes (a Uint8Array of their own): the page joins them into the CSV
+  // without decoding and encoding them again.
+  val takeRows() {
+    const std::string rows = part_->TakeRows();
+    return val::global("Uint8Array")
+        .new_(val(emscripten::typed_memory_view(
+            rows.size(), reinterpret_cast<const unsigned char*>(rows.data()))));
+  }
   std::string takeNotes() { return part_->TakeNotes(); }
 
  private:
@@ -145,8 +160,31 @@ class PartJob {
     }
     return false;
   }
+  std::string name_;
+  RecordScoring scoring_;
   std::unique_ptr<BatchPart> part_;
   std::string error_;
+};
+
+// The page's cut of a plain text into pieces: fed the text in order, it returns the pieces
+// begun in each block of bytes as { offset, recordsBefore } objects.
+class ChunkJob {
+ public:
+  explicit ChunkJob(double chunkBytes) : cutter_(static_cast<std::uint64_t>(chunkBytes)) {}
+  val feed(const val& bytes) {
+    val starts = val::array();
+    const std::vector<ChunkStart>& found = cutter_.Feed(Bytes(bytes));
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      val start = val::object();
+      start.set("offset", static_cast<double>(found[i].offset));
+      start.set("recordsBefore", static_cast<double>(found[i].recordsBefore));
+      starts.set(i, start);
+    }
+    return starts;
+  }
+
+ private:
+  ChunkCutter cutter_;
 };
 
 val Kind(const val& head, const val& tail, const std::string& name) {
@@ -170,15 +208,17 @@ EMSCRIPTEN_BINDINGS(draveth_engine) {
   emscripten::function("batchHeader", &BatchHeader);
   emscripten::function("inputKind", &Kind);
   emscripten::class_<PartJob>("PartJob")
-      .constructor<const emscripten::val&, const std::string&, double, int, int>()
-      .function("nextOffset", &PartJob::nextOffset)
-      .function("rangeEnd", &PartJob::rangeEnd)
+      .constructor<const emscripten::val&, std::string>()
+      .function("begin", &PartJob::begin)
       .function("done", &PartJob::done)
-      .function("scoring", &PartJob::scoring)
       .function("records", &PartJob::records)
       .function("error", &PartJob::error)
       .function("feed", &PartJob::feed)
+      .function("endAtRecordStart", &PartJob::endAtRecordStart)
       .function("finish", &PartJob::finish)
       .function("takeRows", &PartJob::takeRows)
       .function("takeNotes", &PartJob::takeNotes);
+  emscripten::class_<ChunkJob>("ChunkCutter")
+      .constructor<double>()
+      .function("feed", &ChunkJob::feed);
 }

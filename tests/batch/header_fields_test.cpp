@@ -92,6 +92,24 @@ TEST(ExtractHeader, WithoutLineFeedTakesTheRestOfTheText) {
   EXPECT_EQ(record, "");
 }
 
+// An ASCII header's name is cut by bytes, any other by counting characters: a character after
+// the last "[" changes neither, so both ways must give the same name for every placement of
+// the last "|" and "[" (also too close together, or missing).
+TEST(NameField, AsciiHeadersGiveWhatCountingCharactersGives) {
+  for (std::size_t bar = 0; bar < 14; ++bar) {
+    for (std::size_t open = 0; open < 14; ++open) {
+      std::string header = ">gi|12|abcdefghijklmnop]";
+      if (bar > 0) header[bar + 3] = '|';
+      if (open > 0) header[open + 3] = '[';
+      SCOPED_TRACE(header);
+      const HeaderField ascii = NameField(header, kGenBank);
+      const HeaderField counted = NameField(header + "\xC3\xA9", kGenBank);
+      EXPECT_EQ(ascii.text, counted.text);
+      EXPECT_EQ(ascii.quoted, counted.quoted);
+    }
+  }
+}
+
 struct FieldCase {
   std::string name;
   std::string field;

@@ -12,6 +12,7 @@
 #include "batch/header_fields.hpp"
 #include "batch/input_index.hpp"
 #include "batch/part_plan.hpp"
+#include "batch/record_chunks.hpp"
 #include "batch/record_reader.hpp"
 #include "batch/record_split.hpp"
 #include "batch/record_starts.hpp"
@@ -153,27 +154,95 @@ TEST(PartReading, RandomInputsGiveTheWholeRecords) {
   }
 }
 
-// The scan gives the same cut however the bytes arrive.
+// The scan gives the same cut however the bytes arrive; the long lines take the scan's
+// word-at-a-time path, which bytes fed one by one never do.
 TEST(RecordStartScanner, FindsTheSameStartWhateverTheBlockSizes) {
-  const std::string bytes = "pre\r\n>a\r\nAC\r\r\n>b\rGT\n>c>d\nEF\r";
-  for (std::uint64_t target = 1; target <= bytes.size(); ++target) {
-    SCOPED_TRACE(target);
-    RecordStartScanner whole(0, 0, target);
-    std::string passedWhole;
-    const auto sinkWhole = [&](std::string_view b) { passedWhole.append(b); };
-    (void)whole.Feed(bytes, sinkWhole);
-    RecordStartScanner bytewise(0, 0, target);
-    std::string passedBytewise;
-    const auto sinkBytewise = [&](std::string_view b) { passedBytewise.append(b); };
-    for (std::size_t i = 0; i < bytes.size() && !bytewise.Found(); ++i) {
-      (void)bytewise.Feed(std::string_view(bytes).substr(i, 1), sinkBytewise);
+  const std::string residues(45, 'A');
+  const std::vector<std::string> inputs = {
+      "pre\r\n>a\r\nAC\r\r\n>b\rGT\n>c>d\nEF\r",
+      residues + "\r\n>a " + residues + "\r\n" + residues + ">\r" + residues + "\n\n>b" + residues +
+          ">c\r\n" + residues + "\r>d\n" + residues,
+  };
+  for (const std::string& bytes : inputs) {
+    for (std::uint64_t target = 1; target <= bytes.size(); ++target) {
+      SCOPED_TRACE(target);
+      RecordStartScanner whole(0, 0, target);
+      std::string passedWhole;
+      const auto sinkWhole = [&](std::string_view b) { passedWhole.append(b); };
+      (void)whole.Feed(bytes, sinkWhole);
+      RecordStartScanner bytewise(0, 0, target);
+      std::string passedBytewise;
+      const auto sinkBytewise = [&](std::string_view b) { passedBytewise.append(b); };
+      for (std::size_t i = 0; i < bytes.size() && !bytewise.Found(); ++i) {
+        (void)bytewise.Feed(std::string_view(bytes).substr(i, 1), sinkBytewise);
+      }
+      EXPECT_EQ(whole.Found(), bytewise.Found());
+      EXPECT_EQ(whole.Start(), bytewise.Start());
+      EXPECT_EQ(whole.HeaderLinesBefore(), bytewise.HeaderLinesBefore());
+      EXPECT_EQ(passedWhole, passedBytewise);
+      // What is passed on is the text before the ">" that shows the start.
+      EXPECT_EQ(passedWhole, whole.Found() ? bytes.substr(0, whole.Offset() - 1) : bytes);
     }
-    EXPECT_EQ(whole.Found(), bytewise.Found());
-    EXPECT_EQ(whole.Start(), bytewise.Start());
-    EXPECT_EQ(whole.HeaderLinesBefore(), bytewise.HeaderLinesBefore());
-    EXPECT_EQ(passedWhole, passedBytewise);
-    // What is passed on is the text before the ">" that shows the start.
-    EXPECT_EQ(passedWhole, whole.Found() ? bytes.substr(0, whole.Offset() - 1) : bytes);
+  }
+}
+
+// The header lines of a text, found the plain way: each line's start (breaks LF, CR LF and
+// CR) and whether it holds a ">".
+std::vector<std::pair<std::uint64_t, bool>> LinesOf(const std::string& bytes) {
+  std::vector<std::pair<std::uint64_t, bool>> lines;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::size_t end = bytes.find_first_of("\r\n", i);
+    const std::size_t stop = end == std::string::npos ? bytes.size() : end;
+    lines.emplace_back(i, bytes.substr(i, stop - i).find('>') != std::string::npos);
+    i = stop == bytes.size() ? stop : stop + (bytes.compare(stop, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return lines;
+}
+
+// Pieces of about `chunk` bytes: each starts at the first record start (a header line other
+// than the text's first) at least `chunk` bytes after the one before, and knows the records
+// before it; whatever blocks the text arrives in.
+TEST(ChunkCutter, CutsAtTheFirstRecordStartPastEachPieceLength) {
+  std::vector<std::pair<const char*, std::string>> inputs(kTrickyInputs.begin(),
+                                                          kTrickyInputs.end());
+  const std::string residues(70, 'W');
+  std::string many;
+  for (int i = 0; i < 40; ++i) {
+    many += (i % 3 == 0 ? "x >" : ">") + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
+    for (int k = 0; k < i % 4; ++k) many += residues + (i % 5 == 0 ? "\r" : "\n");
+  }
+  inputs.emplace_back("many records of several lines", many);
+  for (const auto& [name, bytes] : inputs) {
+    SCOPED_TRACE(name);
+    const auto lines = LinesOf(bytes);
+    for (const std::uint64_t chunk : {1, 5, 64, 300, 5000}) {
+      SCOPED_TRACE(chunk);
+      std::vector<ChunkStart> expected;
+      std::int64_t headers = 0;
+      std::uint64_t next = chunk;
+      for (const auto& [start, header] : lines) {
+        if (!header) continue;
+        if (headers >= 1 && start >= next) {
+          expected.push_back({start, headers});
+          next = start + chunk;
+        }
+        ++headers;
+      }
+      for (const std::size_t block : {std::size_t{1}, std::size_t{7}, bytes.size() + 1}) {
+        ChunkCutter cutter(chunk);
+        std::vector<ChunkStart> found;
+        for (std::size_t at = 0; at < bytes.size(); at += block) {
+          const auto& starts = cutter.Feed(std::string_view(bytes).substr(at, block));
+          found.insert(found.end(), starts.begin(), starts.end());
+        }
+        ASSERT_EQ(found.size(), expected.size()) << "blocks of " << block;
+        for (std::size_t k = 0; k < found.size(); ++k) {
+          EXPECT_EQ(found[k].offset, expected[k].offset) << "piece " << k + 1;
+          EXPECT_EQ(found[k].recordsBefore, expected[k].recordsBefore) << "piece " << k + 1;
+        }
+      }
+    }
   }
 }
 

@@ -233,6 +233,22 @@ TEST(ShuffleKernelTest, QuickWholeScoreAgreesWithTheExtendedDecision) {
   EXPECT_GT(decided, std::size_t{3000});
 }
 
+// A sum of 0 is decided without the extended rounding: as DecidedWholeScore decides the
+// score 0, sign included (a -0 would format as another text), or left open when it would be.
+TEST(ShuffleKernelTest, ZeroSumDecidesAsTheExtendedRounding) {
+  const LengthTerms terms = LengthTermsFor(300);
+  for (const long double error : {0.0L, 1e-12L, 0.25L, 0.5L - 0x1p-60L, 0.5L, 0.75L}) {
+    const IntegerDecision decision = DecideIntegerScore(0, false, true, terms, {1, error});
+    const auto extended = DecidedWholeScore(0, error);
+    ASSERT_EQ(decision.verdict == IntegerVerdict::Decided, extended.has_value())
+        << static_cast<double>(error);
+    if (extended) {
+      EXPECT_EQ(decision.score, *extended);
+      EXPECT_EQ(std::signbit(decision.score), std::signbit(*extended));
+    }
+  }
+}
+
 // With the decision bound widened past every value, every copy goes to the double scorer:
 // the rescoring path itself gives the reference scores, on every instruction set.
 TEST(ShuffleKernelTest, CopiesRescoredInDoubleMatchTheReference) {

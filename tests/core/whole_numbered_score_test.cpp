@@ -56,8 +56,20 @@ std::vector<std::vector<std::uint8_t>> Sequences() {
     }
   }
   const std::vector<std::uint8_t> longest = sequences[0];
-  for (std::size_t length = 60; length < 60 + 17 && length <= longest.size(); ++length) {
+  // Also shorter than a vector of sixteen lanes (W = 6 and H = -6 score 12 residues on).
+  for (std::size_t length = 12; length < 60 + 17 && length <= longest.size(); ++length) {
     sequences.emplace_back(longest.begin(), longest.begin() + static_cast<long>(length));
+  }
+  // Longer ones, whose work areas outgrow the first-level cache: the proteins one after the
+  // other, cut to several lengths.
+  std::vector<std::uint8_t> joined;
+  while (joined.size() < 3000) {
+    for (std::size_t i = 0; i < proteins; ++i) {
+      joined.insert(joined.end(), sequences[i].begin(), sequences[i].end());
+    }
+  }
+  for (const std::size_t length : {511, 512, 513, 530, 1100, 1537, 2999}) {
+    sequences.emplace_back(joined.begin(), joined.begin() + static_cast<long>(length));
   }
   sequences.push_back(ResidueRows(test_files::Example100()));
   return sequences;
@@ -129,18 +141,25 @@ TEST(WholeScorerTest, EdgesAndErrorsAsTheDoubleScorer) {
 
   EXPECT_EQ(WholeNumberedBarrelScore(test_files::Example100(), settings), 95);
   // Read as letters, anything outside the alphabet is refused as the double scorer refuses
-  // it, wherever it stands: inside the letter tables' range or not, in the last vector or not.
-  for (const char bad : {'*', 'a', 'B', 'J', '[', '`', '\x80', '\0'}) {
-    for (std::size_t at : {std::size_t{0}, std::size_t{40}, std::size_t{99}}) {
-      std::string sequence = test_files::Example100();
-      sequence[at] = bad;
-      try {
-        WholeNumberedBarrelScore(sequence, settings);
-        ADD_FAILURE() << "accepted " << int{bad} << " at " << at;
-      } catch (const std::out_of_range& error) {
-        EXPECT_NE(std::string(error.what()).find("position " + std::to_string(at + 1)),
-                  std::string::npos)
-            << error.what();
+  // it, wherever it stands: inside the letter tables' range or not, in the vectors that reach
+  // past the end (every place of them) or not, on every instruction set.
+  std::vector<std::size_t> places = {0, 40};
+  for (std::size_t at = 80; at < 100; ++at) places.push_back(at);
+  for (SimdTarget target : AvailableSimdTargets()) {
+    const ScopedSimdTarget dispatched(target);
+    WholeNumberedScorer letters;
+    for (const char bad : {'*', 'a', 'B', 'J', '[', '`', '\x80', '\0'}) {
+      for (const std::size_t at : places) {
+        std::string sequence = test_files::Example100();
+        sequence[at] = bad;
+        try {
+          letters.Score(sequence, settings);
+          ADD_FAILURE() << SimdTargetName(target) << " accepted " << int{bad} << " at " << at;
+        } catch (const std::out_of_range& error) {
+          EXPECT_NE(std::string(error.what()).find("position " + std::to_string(at + 1)),
+                    std::string::npos)
+              << error.what();
+        }
       }
     }
   }
@@ -230,7 +249,8 @@ TEST(WholeScorerTest, RescoredSequencesMatchTheReference) {
   WholeNumberedScorer neverRounded;
   neverRounded.SetBoundsForTest(0, 1e6L);
   for (const auto& rows : sequences) {
-    if (rows.size() < 35) continue;
+    // (Without a hairpin value nothing can be near 6.)
+    if (HairpinCount(static_cast<std::int64_t>(rows.size()), 10, 5) <= 0) continue;
     const long double expected = reference.Score(rows, true);
     EXPECT_EQ(nearEverywhere.Score(Letters(rows), settings), expected);
     EXPECT_EQ(neverRounded.Score(Letters(rows), settings), expected);

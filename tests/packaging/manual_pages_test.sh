@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The manual pages against the programs: a page for the command, for each subcommand it lists
 # and for the desktop program; every option of each --help on its page; the build's version on
-# every page and in both programs' --version; pages that man renders without warnings.
+# every page and in both programs' --version; pages that man renders without warnings; the
+# reference sections on the page of each subcommand and of the desktop program.
 # Usage: manual_pages_test.sh DRAVETH DRAVETH_GUI VERSION MAN_FOLDER
 set -uo pipefail
 draveth=$1 gui=$2 version=$3 man_dir=$4
@@ -30,14 +31,26 @@ check_page() {
   [[ -s $tmp/warnings ]] && fail "$name.1: man warns: $(cat "$tmp/warnings")"
 }
 
+# check_sections NAME: the page of a subcommand or of the desktop program is its reference, so
+# it carries each of these sections (the hand-written part, packaging/man/NAME.h2m).
+check_sections() {
+  local name=$1 section
+  for section in DESCRIPTION SIGNALS "EXIT STATUS" FILES EXAMPLES "SEE ALSO"; do
+    zcat "$man_dir/$name.1.gz" | grep -qx "\.SH \"\?$section\"\?" ||
+      fail "$name.1 has no $section section"
+  done
+}
+
 expected=(draveth.1.gz draveth-gui.1.gz)
 check_page draveth "$draveth"
 for sub in $(help_subcommands "$draveth"); do
   check_page "draveth-$sub" "$draveth" "$sub"
+  check_sections "draveth-$sub"
   expected+=("draveth-$sub.1.gz")
 done
 # The desktop program answers --help and --version before it looks for a display.
 check_page draveth-gui env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$gui"
+check_sections draveth-gui
 
 found=$(cd "$man_dir" && ls | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)

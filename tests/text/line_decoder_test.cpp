@@ -164,6 +164,30 @@ TEST(LineDecoder, Utf16PairsAndLoneSurrogates) {
   EXPECT_EQ(Decode(std::string("\xFF\xFEx\0\x3D\xD8", 6)), (Lines{"x\xEF\xBF\xBD"}));
 }
 
+// The line scan skips plain bytes many at a time: a break, a high byte, a NUL or a control
+// byte that is no break (a tab, before a break further on) at every position of a long line
+// is seen where it is.
+TEST(LineDecoder, SpecialBytesAtEveryPositionOfLongLines) {
+  constexpr std::size_t kLength = 80;
+  for (std::size_t at = 0; at < kLength; ++at) {
+    SCOPED_TRACE(at);
+    const std::string before(at, 'M');
+    const std::string after(kLength - at, 'K');
+    EXPECT_EQ(Decode(before + "\n" + after), (Lines{before, after}));
+    EXPECT_EQ(Decode(before + "\r" + after), (Lines{before, after}));
+    EXPECT_EQ(Decode(before + "\xE9" + after), (Lines{before + "\xC3\xA9" + after}));
+    EXPECT_EQ(Decode(before + "\t" + after + "\nW"), (Lines{before + "\t" + after, "W"}));
+    try {
+      Decode(before + std::string(1, '\0') + after);
+      ADD_FAILURE() << "accepted";
+    } catch (const NotTextError& error) {
+      EXPECT_TRUE(
+          std::string(error.what())
+              .starts_with("not a text file: NUL byte at byte offset " + std::to_string(at) + " "));
+    }
+  }
+}
+
 TEST(LineDecoder, NulOutsideUtf16IsNotText) {
   for (const std::string& bytes :
        {std::string(">a\nb\0c", 6), std::string("\0\0\0\0", 4), std::string(">\0a\0", 4)}) {

@@ -26,6 +26,25 @@ TEST(LastOccurrence, GivesOneBasedPositionOrZero) {
   EXPECT_EQ(LastOccurrence("", "abc"), 0u);
 }
 
+// A single character is searched eight bytes at a time from the end: every position of the
+// last match in texts of several words, with bytes that differ from it in one bit, high bytes
+// and a high character.
+TEST(LastOccurrence, FindsTheLastCharacterAtEveryPositionOfLongTexts) {
+  for (const char c : {'|', '[', '\xC3'}) {
+    const char near = static_cast<char>(c ^ 0x01);
+    for (std::size_t size = 1; size <= 40; ++size) {
+      for (std::size_t at = 0; at <= size; ++at) {
+        std::string text(size, near);
+        for (std::size_t i = 0; i < size; i += 3) text[i] = '\x80';
+        if (at > 0) text[at / 2] = c;  // an earlier match
+        if (at < size) text[at] = c;   // the last one, unless at == size
+        const std::size_t expected = text.rfind(c) == std::string::npos ? 0 : text.rfind(c) + 1;
+        EXPECT_EQ(LastOccurrence(std::string(1, c), text), expected) << size << " " << at;
+      }
+    }
+  }
+}
+
 TEST(FirstOccurrence, SearchesFromAOneBasedPosition) {
   EXPECT_EQ(FirstOccurrence("|", "a|b|c"), 2u);
   EXPECT_EQ(FirstOccurrence("|", "a|b|c", 3), 4u);

@@ -1,17 +1,22 @@
-// The batch view: one file scored by several workers at once, each over one part of the text
-// (a gzip file, or UTF-16 text, as one part). Rows come back per part and are kept as Blobs;
-// the CSV is the header line and the parts' rows in order.
+// The batch view: the form, the file, progress, cancel and the CSV of a run (batch-run.js
+// spreads the work over the workers).
+import { startRun } from './batch-run.js';
 import { download } from './download.js';
 import { engineWorker } from './engine-module.js';
 
 const $ = (id) => document.getElementById(id);
-// Parts smaller than this are not worth a worker of their own.
-const MIN_PART_BYTES = 4096;
+// Pieces smaller than this are not worth handing out; a run has about PIECES_PER_WORKER
+// pieces per worker (for balance), of at most LARGEST_PIECE bytes.
+const SMALLEST_PIECE = 4096;
+const LARGEST_PIECE = 1 << 20;
+const PIECES_PER_WORKER = 16;
+const PROGRESS_MS = 16;
 
 export function setUpBatchView(engine) {
   let file = null;
   let run = null;
   let csv = null;
+  let progressShown = null;  // the update of the progress shown that is due
   // Workers started before Score File (when a file is chosen) and kept after a run that
   // ended well, so that a run does not wait for workers to start.
   const idleWorkers = [];
@@ -60,47 +65,29 @@ export function setUpBatchView(engine) {
   }
 
   function finish(state) {
-    if (state.failure) {
+    if (state.failure !== undefined) {
       for (const w of state.workers) w.terminate();
       $('batchError').textContent = state.failure;
       $('batchStatus').textContent = 'Nothing written.';
     } else {
-      const records = state.records.reduce((a, b) => a + b, 0);
-      const parts = [state.header];
-      for (const rows of state.rows) parts.push(...rows);
-      csv = new Blob(parts, { type: 'text/csv' });
+      csv = new Blob([state.header, ...state.csvParts()], { type: 'text/csv' });
       $('batchProgress').value = 1;
-      const seconds = ((performance.now() - state.started) / 1000).toFixed(2);
+      const seconds = (performance.now() - state.started) / 1000;
       $('batchStatus').textContent =
-        `${records} genes analyzed in ${seconds} s (${state.workers.length} workers)`;
+        `${state.records} genes analyzed in ${seconds.toFixed(2)} s (${state.workers.length} workers)`;
       $('btnSaveCsv').disabled = false;
-      document.body.dataset.batchDone = String(records);
+      document.body.dataset.batchSeconds = String(seconds);
+      document.body.dataset.batchDone = String(state.records);
       for (const w of state.workers) w.onmessage = null;
       idleWorkers.push(...state.workers);
     }
     idle();
   }
 
-  // The lowest failing part decides: its message is the one the single run would give.
-  function partEnded(state, index, failure) {
-    state.ended[index] = true;
-    if (failure !== undefined && (state.failedPart === null || index < state.failedPart)) {
-      state.failedPart = index;
-      state.failure = failure;
-      state.workers.forEach((w, k) => { if (k > index) { w.terminate(); state.ended[k] = true; } });
-    }
-    const decided = state.failedPart === null ? state.ended.length : state.failedPart;
-    if (state.ended.slice(0, decided).every(Boolean) && (state.failedPart !== null ||
-        state.ended.every(Boolean))) {
-      finish(state);
-    }
-  }
-
   function showProgress(state) {
-    const bytes = state.bytes.reduce((a, b) => a + b, 0);
-    const records = state.records.reduce((a, b) => a + b, 0);
-    $('batchProgress').value = state.size ? Math.min(1, bytes / state.size) : 0;
-    $('batchStatus').textContent = `${records} records done, ${bytes} of ${state.size} bytes`;
+    $('batchProgress').value = state.size ? Math.min(1, state.fed / state.size) : 0;
+    $('batchStatus').textContent =
+      `${state.records} records done, ${Math.min(state.fed, state.size)} of ${state.size} bytes`;
   }
 
   $('btnScore').addEventListener('click', async () => {
@@ -108,6 +95,7 @@ export function setUpBatchView(engine) {
     $('batchLog').textContent = '';
     $('btnSaveCsv').disabled = true;
     delete document.body.dataset.batchDone;
+    delete document.body.dataset.batchSeconds;
     csv = null;
     if (!file) {
       $('batchError').textContent = 'Choose a FASTA file first.';
@@ -132,45 +120,34 @@ export function setUpBatchView(engine) {
       return;
     }
     $('btnScore').disabled = true;
+    // A plain text is cut into pieces for several workers; gzip, BGZF and UTF-16 go to one.
     const count = kind.kind === 'text'
-      ? Math.max(1, Math.min(wanted, Math.floor(file.size / MIN_PART_BYTES))) : 1;
-    const state = {
-      started: performance.now(), size: file.size, header: engine.batchHeader(settings), workers: [],
-      rows: [], bytes: [], records: [], ended: [], failedPart: null, failure: undefined,
-    };
-    run = state;
+      ? Math.max(1, Math.min(wanted, Math.floor(file.size / SMALLEST_PIECE))) : 1;
+    const chunkBytes = count > 1 ? Math.min(LARGEST_PIECE, Math.max(SMALLEST_PIECE,
+      Math.ceil(file.size / (count * PIECES_PER_WORKER)))) : null;
+    const workers = [];
+    for (let k = 0; k < count; ++k) workers.push(idleWorkers.pop() ?? engineWorker());
     $('btnCancel').disabled = false;
     $('batchProgress').value = 0;
-    for (let index = 0; index < count; ++index) {
-      const worker = idleWorkers.pop() ?? engineWorker();
-      state.workers.push(worker);
-      state.rows.push([]);
-      state.bytes.push(0);
-      state.records.push(0);
-      state.ended.push(false);
-      worker.onmessage = (e) => {
-        const m = e.data;
-        if (run !== state) return;
-        if (m.type === 'rows') {
-          if (m.rows) state.rows[index].push(new Blob([m.rows]));
-          if (m.notes) $('batchLog').textContent += m.notes;
-        } else if (m.type === 'progress') {
-          state.bytes[index] = m.bytes;
-          state.records[index] = m.records;
-          showProgress(state);
-        } else if (m.type === 'done') {
-          state.records[index] = m.records;
-          partEnded(state, index);
-        } else if (m.type === 'error') {
-          partEnded(state, index, m.message);
-        }
-      };
-      worker.postMessage({ type: 'part', file, form: settings, index, count, kind: kind.kind });
-    }
+    run = startRun(engine, {
+      file, kind: kind.kind, form: settings, workers, chunkBytes, size: file.size,
+      header: engine.batchHeader(settings),
+      onProgress: (state) => {
+        // At most one update of the bar and the status a frame's time.
+        if (progressShown) return;
+        progressShown = setTimeout(() => {
+          progressShown = null;
+          if (run === state) showProgress(state);
+        }, PROGRESS_MS);
+      },
+      onNotes: (notes) => { $('batchLog').textContent += notes; },
+      onEnd: (state) => { if (run === state) finish(state); },
+    });
   });
 
   $('btnCancel').addEventListener('click', () => {
     if (!run) return;
+    run.stop();
     for (const w of run.workers) w.terminate();
     $('batchStatus').textContent = 'Cancelled: nothing written.';
     $('batchProgress').value = 0;

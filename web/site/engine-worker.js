@@ -1,18 +1,13 @@
-// A Web Worker around the WebAssembly engine: analyses one sequence, or scores one part of a
-// file, reading the file's bytes itself (a plain file by slices from where the engine asks,
-// a gzip file through the browser's DecompressionStream). It only moves bytes: every decision
-// is the engine's. The page's first message hands over the compiled engine module.
+// A Web Worker around the WebAssembly engine: analyses one sequence, or scores pieces of a
+// file. A plain text's pieces come from the page as bytes (the page reads the file once and
+// cuts it at record starts); a gzip or BGZF file the worker reads itself, through the
+// browser's DecompressionStream. It only moves bytes: every decision is the engine's. The
+// page's first message hands over the compiled engine module; the others are handled one at
+// a time, in order.
 import { engineFrom } from './engine-module.js';
 
 let enginePromise = null;
 const SLICE_BYTES = 1 << 20;
-// A plain file is read in slices that grow from the first to the largest: each read of a
-// File costs the browser a round trip to its own process, so a few large reads are quicker
-// than many small ones, while a small first one lets the engine start early. A slice does not
-// reach far past the part's range (the engine needs little beyond it).
-const FIRST_PLAIN_SLICE = 1 << 18;
-const LARGEST_PLAIN_SLICE = 4 << 20;
-const PAST_RANGE_SLICE = 1 << 16;
 
 function post(message) {
   self.postMessage(message);
@@ -23,63 +18,23 @@ async function analyze(form) {
   post({ type: 'analysis', result: engine.analyze(form) });
 }
 
-function flush(job, index) {
+// What a piece has done: `fed` more bytes, its records so far, and the rows and notes made
+// since the last report (one message: each message costs both threads).
+function report(type, job, chunk, fed) {
   const rows = job.takeRows();
-  const notes = job.takeNotes();
-  if (rows || notes) post({ type: 'rows', index, rows, notes });
-}
-
-// A plain text: slices of the File from wherever the engine wants the next bytes. The slice
-// after the one being fed is already being read (the browser reads it meanwhile); it is
-// dropped when the engine asks for other bytes. When the engine steps back into the slice
-// it was fed (a part that found its first record goes back to that record's header line),
-// the slice is fed again from there rather than read again.
-async function scorePlain(job, file, index) {
-  let start = null;
-  const rangeEnd = job.rangeEnd();
-  let sliceBytes = FIRST_PLAIN_SLICE;
-  const read = (offset) => {
-    const length = Math.min(sliceBytes, Math.max(PAST_RANGE_SLICE, rangeEnd - offset));
-    sliceBytes = Math.min(2 * sliceBytes, LARGEST_PLAIN_SLICE);
-    const bytes = file.slice(offset, offset + length).arrayBuffer();
-    bytes.catch(() => {});  // a slice read ahead and dropped fails silently; one fed throws
-    return { offset, bytes };
-  };
-  let ahead = null;
-  let held = null;  // the last slice read: { offset, bytes }
-  while (!job.done()) {
-    const offset = job.nextOffset();
-    if (offset >= file.size) {
-      if (!job.finish()) throw new Error(job.error());
-      break;
-    }
-    let bytes;
-    if (held && offset >= held.offset && offset < held.offset + held.bytes.length) {
-      bytes = held.bytes.subarray(offset - held.offset);
-    } else {
-      const current = ahead && ahead.offset === offset ? ahead : read(offset);
-      bytes = new Uint8Array(await current.bytes);
-      held = { offset, bytes };
-      ahead = offset + bytes.length < file.size ? read(offset + bytes.length) : null;
-    }
-    if (!job.feed(bytes)) throw new Error(job.error());
-    if (job.scoring()) {
-      if (start === null) start = offset;
-      flush(job, index);
-      post({ type: 'progress', index, bytes: job.nextOffset() - start, records: job.records() });
-    }
-  }
-  flush(job, index);
+  self.postMessage({ type, chunk, fed, records: job.records(), rows, notes: job.takeNotes() },
+                   [rows.buffer]);
 }
 
 // gzip or BGZF (several gzip members): the browser decompresses as a stream; progress counts
 // compressed bytes.
-async function scoreGzip(job, file, index) {
+async function scoreGzip(job, file, chunk) {
   let stored = 0;
+  let told = 0;
   const counter = new TransformStream({
-    transform(chunk, controller) {
-      stored += chunk.byteLength;
-      controller.enqueue(chunk);
+    transform(block, controller) {
+      stored += block.byteLength;
+      controller.enqueue(block);
     },
   });
   const reader = file.stream().pipeThrough(counter)
@@ -93,17 +48,17 @@ async function scoreGzip(job, file, index) {
     }
     if (step.done) break;
     if (!job.feed(step.value)) throw new Error(job.error());
-    flush(job, index);
-    post({ type: 'progress', index, bytes: stored, records: job.records() });
+    report('progress', job, chunk, stored - told);
+    told = stored;
   }
   if (!job.finish()) throw new Error(job.error());
-  flush(job, index);
 }
 
 // BGZF: a series of small gzip members, each with its size in its header; the browser's
 // DecompressionStream reads one member, so each block is decompressed by itself, in order.
-async function scoreBgzf(job, file, index) {
+async function scoreBgzf(job, file, chunk) {
   let offset = 0;
+  let told = 0;
   let pending = new Uint8Array(0);
   const readMore = async () => {
     const more = new Uint8Array(await file.slice(offset, offset + SLICE_BYTES).arrayBuffer());
@@ -129,38 +84,88 @@ async function scoreBgzf(job, file, index) {
     }
     pending = pending.subarray(blockSize);
     if (!job.feed(text)) throw new Error(job.error());
-    flush(job, index);
-    post({ type: 'progress', index, bytes: offset - pending.length, records: job.records() });
+    report('progress', job, chunk, offset - pending.length - told);
+    told = offset - pending.length;
   }
   if (!job.finish()) throw new Error(job.error());
-  flush(job, index);
 }
 
-async function scorePart({ file, form, index, count, kind }) {
+async function newJob(form, name) {
   const engine = await enginePromise;
   const refusal = engine.batchFormError(form);
   if (refusal) throw new Error(refusal);
-  const job = new engine.PartJob(form, file.name, file.size, index, count);
+  return new engine.PartJob(form, name);
+}
+
+// A compressed file, read and scored here as one piece.
+async function scoreCompressed({ file, form, chunk, kind }) {
+  const job = await newJob(form, file.name);
   try {
-    if (kind === 'gzip') await scoreGzip(job, file, index);
-    else if (kind === 'bgzf') await scoreBgzf(job, file, index);
-    else await scorePlain(job, file, index);
-    post({ type: 'done', index, records: job.records() });
+    job.begin(0, 0);
+    if (kind === 'gzip') await scoreGzip(job, file, chunk);
+    else await scoreBgzf(job, file, chunk);
+    report('done', job, chunk, 0);
   } finally {
     job.delete();
   }
 }
 
-self.onmessage = async (event) => {
+// The pieces of a plain text, fed by the page: 'run' gives the settings of the run, 'piece'
+// begins a piece, 'bytes' are its next bytes (each acknowledged with the bytes fed, which the
+// page uses to pace its reading), 'end' ends it where the next piece starts or where the text
+// ends. A worker's pieces come one after the other; one that failed ignores the rest of its
+// messages.
+let job = null;
+let current = null;  // the piece begun and not failed
+
+async function beginRun({ form, name }) {
+  job?.delete();
+  job = null;
+  job = await newJob(form, name);
+}
+
+function feed({ chunk, bytes }) {
+  if (chunk !== current) return;
+  if (!job.feed(new Uint8Array(bytes))) throw new Error(job.error());
+  report('progress', job, chunk, bytes.byteLength);
+}
+
+function end({ chunk, textEnds }) {
+  if (chunk !== current) return;
+  current = null;
+  if (!(textEnds ? job.finish() : job.endAtRecordStart())) throw new Error(job.error());
+  report('done', job, chunk, 0);
+}
+
+async function handle(message) {
+  try {
+    if (message.type === 'analyze') {
+      await analyze(message.form);
+    } else if (message.type === 'run') {
+      await beginRun(message);
+    } else if (message.type === 'piece') {
+      if (!job) throw new Error('no run begun');
+      job.begin(message.start, message.recordsBefore);
+      current = message.chunk;
+    } else if (message.type === 'bytes') {
+      feed(message);
+    } else if (message.type === 'end') {
+      end(message);
+    } else if (message.type === 'compressed') {
+      await scoreCompressed(message);
+    }
+  } catch (error) {
+    if (message.chunk === current) current = null;
+    post({ type: 'error', chunk: message.chunk, message: error.message || String(error) });
+  }
+}
+
+let queue = Promise.resolve();
+self.onmessage = (event) => {
   const message = event.data;
   if (message.type === 'engine') {
     enginePromise = engineFrom(message.module);
     return;
   }
-  try {
-    if (message.type === 'analyze') await analyze(message.form);
-    else if (message.type === 'part') await scorePart(message);
-  } catch (error) {
-    post({ type: 'error', index: message.index, message: error.message || String(error) });
-  }
+  queue = queue.then(() => handle(message));
 };

@@ -207,6 +207,23 @@ export default [
         `>p|1|long [o]\n${'MKVLAGWYTR\n'.repeat(1300)}` +
         Array.from({ length: 5 }, (_, i) => `>q|${i}|n [o]\n${'ACDEFGHIKL'.repeat(9)}\n`).join('')),
         s: { workers: 2, maxLength: 0 } },
+      // The page cuts the text into pieces at record starts as it reads it: a start line
+      // whose ">" comes only in the next slice read (the piece is fed that line again). Its
+      // early Windows-1252 byte makes the whole line Windows-1252, header included.
+      { name: 'record start line begun a slice earlier, 2 workers', file: t.fixture('late_mark.fasta',
+        Buffer.concat([
+          Buffer.from(`>p|1|first [o]\n${`${'MKVLAGWYTR'.repeat(7)}\n`.repeat(2800)}`),
+          Buffer.from(`${'A'.repeat(1000)}\xE9${'A'.repeat(100000)}`, 'latin1'),
+          Buffer.from(` late>q|2|x \u00E9t\u00E9 [o]\n${Array.from({ length: 900 },
+            (_, i) => `>r|${i}|n [o]\n${'ACDEFGHIKL'.repeat(10)}\n`).join('')}`)])),
+        s: { workers: 2, maxLength: 0 } },
+      // Many small pieces with CR and with CR LF line ends (a piece ends at a line start).
+      { name: 'CR line ends, many pieces', file: t.fixture('cr.fasta',
+        Array.from({ length: 400 }, (_, i) => `>c|${i}|n [o]\r${'MKVLAGWYTR'.repeat(3 + (i % 9))}\r`).join('')),
+        s: { workers: 7 } },
+      { name: 'CR LF line ends, many pieces, seeded MRS', file: t.fixture('crlf.fasta',
+        Array.from({ length: 300 }, (_, i) => `>d|${i}|n [o]\r\n${'MKVLAGWYTR'.repeat(6 + (i % 5))}\r\n`).join('')),
+        s: { workers: 5, mrs: true, seed: 11 } },
       // One header line: the whole file (text before the header included) is one record,
       // also when two parts are made of it.
       { name: 'one record, 2 workers', file: t.fixture('one_record.fasta',
@@ -259,6 +276,10 @@ export default [
     const beta = path.join(t.dataDir, 'tmb_beta.fasta');
     const cases = [
       { name: 'NUL byte', file: t.fixture('binary.fasta', `>a\n${'MKV'.repeat(3000)}\n${NUL_FILE}`), s: {} },
+      // Two NUL bytes in different pieces: the first one is named, as by the command.
+      { name: 'NUL bytes in two pieces', file: t.fixture('binary2.fasta',
+        `${Array.from({ length: 200 }, (_, i) => `>a|${i}|n [o]\n${'MKV'.repeat(40)}\n`).join('')}x\0y\n` +
+        `${Array.from({ length: 200 }, (_, i) => `>b|${i}|n [o]\n${'MKV'.repeat(40)}\n`).join('')}\0\n`), s: {} },
       { name: 'xz data', file: t.fixture('packed.xz', '\xFD7zXZ\0\0rest'), s: {} },
       { name: 'corrupt gzip', file: t.fixture('broken.gz', Buffer.concat([
         execFileSync('gzip', ['-c', beta]).subarray(0, 2000)])), s: {} },
