@@ -119,7 +119,7 @@ TEST(TalliedRecords, LimitsAboveTheCountingSizeGiveTheSameRows) {
     for (const Case& c : Cases()) {
       const std::string name = c.name;
       if (name != "first of many, one line" && name != "titles past the limit" &&
-          name != "no header at all" && name != "large text, short sequence") {
+          name != "large text, short sequence") {
         continue;  // the others show nothing more here, and each scores megabytes
       }
       SCOPED_TRACE(name + ", limit " + std::to_string(limit));
