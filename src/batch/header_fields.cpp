@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "batch/uniprot_header.hpp"
@@ -11,19 +10,6 @@
 namespace draveth {
 
 namespace {
-
-// No byte of `text` is 0x80 or above (eight bytes at a time).
-bool IsAscii(std::string_view text) {
-  std::size_t at = 0;
-  std::uint64_t high = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    high |= word;
-  }
-  for (; at < text.size(); ++at) high |= static_cast<unsigned char>(text[at]);
-  return (high & 0x8080808080808080ULL) == 0;
-}
 
 // Byte offset of the character with 0-based index `chars` (text.size() past the end).
 std::size_t ByteOffset(std::string_view text, std::size_t chars) {

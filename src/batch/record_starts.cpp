@@ -1,20 +1,12 @@
 #include "batch/record_starts.hpp"
 
 #include <bit>
-#include <cstring>
+
+#include "text/byte_words.hpp"
 
 namespace draveth {
 
 namespace {
-
-// The high bit of each byte of `word` that equals `byte`, and no other bit (exact: no carry
-// crosses from one byte into the next).
-std::uint64_t BytesEqual(std::uint64_t word, unsigned char byte) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  const std::uint64_t x = word ^ (kOnes * byte);
-  return ~(((x & kLow7) + kLow7) | x | kLow7);
-}
 
 // The number of bytes from p on (at most n) that change nothing inside a line: none of them
 // is a line break or a ">". Eight bytes at a time: most bytes are residues, and lines are
@@ -22,8 +14,7 @@ std::uint64_t BytesEqual(std::uint64_t word, unsigned char byte) {
 std::size_t OrdinaryBytes(const char* p, std::size_t n) {
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p + i, 8);
+    const std::uint64_t word = LoadWord(p + i);
     const std::uint64_t marks =
         BytesEqual(word, '>') | BytesEqual(word, '\n') | BytesEqual(word, '\r');
     if (marks != 0) {

@@ -4,7 +4,8 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
+
+#include "text/byte_words.hpp"
 
 namespace draveth {
 
@@ -37,11 +38,9 @@ std::size_t PlainBytes(const unsigned char* p, std::size_t n) {
   std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kBelow = 0x0E0E0E0E0E0E0E0EULL;
-    constexpr std::uint64_t kTops = 0x8080808080808080ULL;
     auto candidatesAt = [p](std::size_t at) {
-      std::uint64_t x;
-      std::memcpy(&x, p + at, 8);
-      return ((x - kBelow) | x) & kTops;
+      const std::uint64_t x = LoadWord(p + at);
+      return ((x - kBelow) | x) & kByteTops;
     };
     // Long sequence lines: 32 bytes per test, until a chunk holds a candidate.
     while (i + 32 <= n && (candidatesAt(i) | candidatesAt(i + 8) | candidatesAt(i + 16) |

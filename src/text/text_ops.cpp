@@ -4,7 +4,8 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
+
+#include "text/byte_words.hpp"
 
 namespace draveth {
 
@@ -19,20 +20,14 @@ std::size_t CountOccurrences(std::string_view sub, std::string_view text) {
 
 namespace {
 
-// The index of the last `c` in `text`, or npos: eight bytes at a time from the end. A byte
-// equal to `c` is a zero byte of x ^ (c repeated), found exactly (no carry between bytes) by
-// ~(((x & 7F..7F) + 7F..7F) | x | 7F..7F).
+// The index of the last `c` in `text`, or npos: eight bytes at a time from the end.
 std::size_t LastByte(std::string_view text, char c) {
   std::size_t end = text.size();
   if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    const std::uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(c);
     while (end >= 8) {
-      std::uint64_t x;
-      std::memcpy(&x, text.data() + end - 8, 8);
-      x ^= pattern;
-      const std::uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7);
-      if (zeros != 0) return end - 8 + static_cast<std::size_t>(63 - std::countl_zero(zeros)) / 8;
+      const std::uint64_t equal =
+          BytesEqual(LoadWord(text.data() + end - 8), static_cast<unsigned char>(c));
+      if (equal != 0) return end - 8 + static_cast<std::size_t>(63 - std::countl_zero(equal)) / 8;
       end -= 8;
     }
   }
@@ -88,6 +83,14 @@ std::string ToUpperAscii(std::string_view text) {
 std::size_t Utf8CharacterCount(std::string_view text) {
   return static_cast<std::size_t>(
       std::count_if(text.begin(), text.end(), [](char c) { return !IsUtf8ContinuationByte(c); }));
+}
+
+bool IsAscii(std::string_view text) {
+  std::size_t at = 0;
+  std::uint64_t bytes = 0;
+  for (; at + 8 <= text.size(); at += 8) bytes |= LoadWord(text.data() + at);
+  for (; at < text.size(); ++at) bytes |= static_cast<unsigned char>(text[at]);
+  return (bytes & kByteTops) == 0;
 }
 
 namespace detail {

@@ -44,6 +44,9 @@ constexpr bool IsUtf8ContinuationByte(char c) noexcept {
 // Number of UTF-8 characters in `text`: the bytes that do not continue a character.
 std::size_t Utf8CharacterCount(std::string_view text);
 
+// Whether every byte of `text` is below 0x80 (then its characters are its bytes).
+bool IsAscii(std::string_view text);
+
 // The one reading of a whole number in a text, for every option, box and file field that takes
 // one: an optional "+" or "-", then decimal digits and nothing else (no blanks, no fraction).
 // The sign is the number's: "-0" and "+0" are 0 wherever 0 is in range. Nothing when the text

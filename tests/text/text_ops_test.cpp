@@ -79,6 +79,20 @@ struct WholeNumberCase {
   std::optional<std::int32_t> value;
 };
 
+TEST(IsAscii, AnyByteFrom0x80OnAnywhereMakesItNot) {
+  EXPECT_TRUE(IsAscii(""));
+  const std::string plain(21, 'A');  // two whole words and a tail
+  EXPECT_TRUE(IsAscii(plain));
+  EXPECT_TRUE(IsAscii(std::string(21, '\x7F')));
+  for (const char high : {'\x80', '\xC3', '\xFF'}) {
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+      std::string text = plain;
+      text[at] = high;
+      EXPECT_FALSE(IsAscii(text)) << "byte " << at;
+    }
+  }
+}
+
 TEST(ParseWholeNumber, TakesOnlyASignAndDigits) {
   for (const WholeNumberCase& c : std::vector<WholeNumberCase>{{"10", 10},
                                                                {"+7", 7},
