@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 
 #include "core/number_format.hpp"
 #include "core/parallel_work.hpp"
@@ -471,67 +473,121 @@ struct ChunkValues {
 
 namespace {
 
-// ScoreInChunks of a sequence given as codes (rows or letters, as `terms` reads them); NaN
-// in a running sum at the end means a code that is no residue. kChunkHairpins: a chunk's
-// prefix sums and strand values stay in a core's cache, and the values a chunk computes again
-// past its end (3W + H) are few.
-long double ScoreCodesInChunks(std::span<const std::uint8_t> codes, const TermTable& terms,
-                               const ScoringSettings& settings, bool roundToWhole,
-                               std::size_t chunkHairpins, bool& noResidue) {
-  const int w = settings.strandWindow;
-  const int h = settings.hairpinWindow;
-  const std::size_t n = codes.size();
+// ScoreInChunks of a sequence given as codes (rows or letters, as `terms` reads them), chunk
+// after chunk as the codes arrive: Run scores the chunks whose codes it is given, and the
+// running sums and the strong values carry over from one call to the next exactly as one
+// pass adds them (the same additions in the same order give the same doubles). NaN in a
+// running sum at the end means a code that is no residue. kChunkHairpins: a chunk's prefix
+// sums and strand values stay in a core's cache, and the values a chunk computes again past
+// its end (3W + H) are few.
+class ChunkedScore {
+ public:
+  ChunkedScore(const TermTable& terms, const ScoringSettings& settings, std::size_t chunkHairpins)
+      : terms_(terms),
+        settings_(settings),
+        chunkHairpins_(std::max<std::size_t>(chunkHairpins, 1)),
+        reach_(static_cast<std::size_t>(3 * settings.strandWindow + settings.hairpinWindow)) {}
+
+  // Scores chunks from the next one on; codes[0] is its first code (position NextPosition()).
+  // Without `length` (more codes follow): every chunk whose codes `codes` holds with one to
+  // spare, so that the sequence surely has all its hairpins. With the sequence's `length`:
+  // every chunk left. Returns the codes used up: the next chunk starts there.
+  std::size_t Run(std::span<const std::uint8_t> codes, std::optional<std::size_t> length) {
+    std::size_t count = 0;
+    if (length) {
+      hairpins_ = static_cast<std::size_t>(HairpinCount(
+          static_cast<std::int64_t>(*length), settings_.strandWindow, settings_.hairpinWindow));
+      const std::size_t chunks = (hairpins_ + chunkHairpins_ - 1) / chunkHairpins_;
+      count = chunks > nextChunk_ ? chunks - nextChunk_ : 0;
+    } else {
+      count = codes.size() > reach_ ? (codes.size() - reach_) / chunkHairpins_ : 0;
+      hairpins_ = (nextChunk_ + count) * chunkHairpins_;
+    }
+    if (count == 0) return 0;
+    RunChunks(codes, count);
+    return count * chunkHairpins_;
+  }
+  std::size_t NextPosition() const noexcept { return nextChunk_ * chunkHairpins_; }
+  double StrongSum() const noexcept { return strong_; }
+  bool NoResidue() const noexcept { return std::isnan(running_[0]) || std::isnan(running_[1]); }
+
+  // What carries over from call to call: enough to go back to where it stood.
+  struct Position {
+    std::size_t nextChunk = 0;
+    std::array<double, 4> running{};
+    double strong = 0;
+  };
+  Position Where() const noexcept { return {nextChunk_, running_, strong_}; }
+  void GoBack(const Position& position) noexcept {
+    nextChunk_ = position.nextChunk;
+    running_ = position.running;
+    strong_ = position.strong;
+  }
+
+ private:
+  void RunChunks(std::span<const std::uint8_t> codes, std::size_t count);
+
+  const TermTable& terms_;
+  const ScoringSettings& settings_;
+  std::size_t chunkHairpins_;
+  std::size_t reach_;          // 3W + H
+  std::size_t hairpins_ = 0;   // of the sequence, as far as this call knows them
+  std::size_t nextChunk_ = 0;  // chunks scored so far
+  std::array<double, 4> running_{};
+  double strong_ = 0;
+  std::size_t nextCancelCheck_ = 0;
+  std::vector<ChunkValues> values_;
+};
+
+void ChunkedScore::RunChunks(std::span<const std::uint8_t> codes, std::size_t count) {
+  const int w = settings_.strandWindow;
+  const int h = settings_.hairpinWindow;
   const auto width = static_cast<std::size_t>(w);
-  const auto hairpins = static_cast<std::size_t>(HairpinCount(static_cast<std::int64_t>(n), w, h));
-  const bool cisa = settings.useCisa;
-  chunkHairpins = std::max<std::size_t>(chunkHairpins, 1);
-  const std::size_t chunks = (hairpins + chunkHairpins - 1) / chunkHairpins;
+  const bool cisa = settings_.useCisa;
   const std::size_t slots =
-      std::max<std::size_t>(1, std::min({2 * ParallelThreads(), kMostChunksInFlight, chunks}));
-  std::vector<ChunkValues> values(slots);
+      std::max<std::size_t>(1, std::min({2 * ParallelThreads(), kMostChunksInFlight, count}));
+  if (values_.size() < slots) values_.resize(slots);
   // The hairpin values of a chunk need the strands from its first value to 2W + H - 1 past
   // its last, and those the prefix sums to 3W + H - 1 past it.
   const auto offset = static_cast<std::size_t>(w + h);
   const std::size_t strandsPast = static_cast<std::size_t>(2 * w + h) - 1;
-  const std::size_t prefixesPast = static_cast<std::size_t>(3 * w + h) - 1;
+  const std::size_t prefixesPast = reach_ - 1;
+  const std::size_t base = NextPosition();
   auto chunkSize = [&](std::size_t item) {
-    return std::min(chunkHairpins, hairpins - item * chunkHairpins);
+    return std::min(chunkHairpins_, hairpins_ - base - item * chunkHairpins_);
   };
 
-  // In order: the prefix sums of each chunk, continuing the running sums exactly as one pass
-  // from position 0 adds them (the same additions in the same order give the same doubles).
-  std::array<double, 4> running{};
-  std::size_t nextCancelCheck = 0;
-  const bool watched = static_cast<bool>(settings.cancelled);
+  // In order: the prefix sums of each chunk, continuing the running sums.
+  const bool watched = static_cast<bool>(settings_.cancelled);
   auto prefixSums = [&](std::size_t item, std::size_t slot) {
-    const std::size_t start = item * chunkHairpins;
-    if (watched && start >= nextCancelCheck) {
-      if (settings.cancelled()) throw ScoringCancelled();
-      nextCancelCheck = start + kCancelCheckMask + 1;
+    const std::size_t start = item * chunkHairpins_;
+    if (watched && base + start >= nextCancelCheck_) {
+      if (settings_.cancelled()) throw ScoringCancelled();
+      nextCancelCheck_ = base + start + kCancelCheckMask + 1;
     }
     const std::size_t size = chunkSize(item);
     const auto stretch = codes.subspan(start, size + prefixesPast - 1);
-    auto& prefix = values[slot].prefix;
+    auto& prefix = values_[slot].prefix;
     for (std::size_t f = 0; f < (cisa ? 4U : 2U); ++f) prefix[f].resize(stretch.size() + 1);
     // The sums go on past the chunk's end for its strands there; the next chunk starts from
     // the sums at its end.
     if (!cisa) {
-      std::array<double, 2> sums = {running[0], running[1]};
-      PrefixSums<2>(stretch, terms, {prefix[0].data(), prefix[1].data()}, sums, start);
+      std::array<double, 2> sums = {running_[0], running_[1]};
+      PrefixSums<2>(stretch, terms_, {prefix[0].data(), prefix[1].data()}, sums, base + start);
     } else {
-      std::array<double, 4> sums = running;
-      PrefixSums<4>(stretch, terms,
+      std::array<double, 4> sums = running_;
+      PrefixSums<4>(stretch, terms_,
                     {prefix[0].data(), prefix[1].data(), prefix[2].data(), prefix[3].data()}, sums,
-                    start);
+                    base + start);
     }
-    for (std::size_t f = 0; f < (cisa ? 4U : 2U); ++f) running[f] = prefix[f][size];
+    for (std::size_t f = 0; f < (cisa ? 4U : 2U); ++f) running_[f] = prefix[f][size];
   };
   // Any order: the strand values, their window maxima and the strong hairpin values. A run of
   // hairpin values whose two windows' strands are at most A and B cannot pass the threshold
   // when A + B does not (the larger addends never give the smaller rounded sum): most runs
   // need no window maxima.
   auto strongValues = [&](std::size_t item, std::size_t slot) {
-    ChunkValues& chunk = values[slot];
+    ChunkValues& chunk = values_[slot];
     const std::size_t size = chunkSize(item);
     chunk.strands.resize(size + strandsPast);
     const auto& prefix = chunk.prefix;
@@ -552,13 +608,20 @@ long double ScoreCodesInChunks(std::span<const std::uint8_t> codes, const TermTa
     }
   };
   // In order: the strong values added in index order.
-  double strong = 0;
   auto addStrong = [&](std::size_t, std::size_t slot) {
-    for (const double value : values[slot].strong) strong += value;
+    for (const double value : values_[slot].strong) strong_ += value;
   };
-  ParallelOrdered(chunks, slots, prefixSums, strongValues, addStrong);
-  noResidue = std::isnan(running[0]) || std::isnan(running[1]);
-  return NormalizedScore(strong, n, roundToWhole);
+  ParallelOrdered(count, slots, prefixSums, strongValues, addStrong);
+  nextChunk_ += count;
+}
+
+long double ScoreCodesInChunks(std::span<const std::uint8_t> codes, const TermTable& terms,
+                               const ScoringSettings& settings, bool roundToWhole,
+                               std::size_t chunkHairpins, bool& noResidue) {
+  ChunkedScore chunks(terms, settings, chunkHairpins);
+  chunks.Run(codes, codes.size());
+  noResidue = chunks.NoResidue();
+  return NormalizedScore(chunks.StrongSum(), codes.size(), roundToWhole);
 }
 
 // Whether SequenceScorer::Score would take these settings and this length without throwing.
@@ -610,6 +673,93 @@ long double ScoreLettersInChunks(std::string_view sequence, const ScoringSetting
   }
   // Refused as the rows and their scoring refuse it: a letter outside the alphabet first.
   return ScoreInChunks(ResidueRows(sequence), settings, roundToWhole, chunkHairpins);
+}
+
+namespace {
+
+// Letters gathered before a stream scores the chunks they complete: a few dozen chunks, so
+// that each round spreads over the threads.
+constexpr std::size_t kStreamChunksPerRound = 32;
+
+}  // namespace
+
+struct LetterStreamScore::State {
+  State(ScoringSettings scoring, std::size_t hairpins)
+      : settings(std::move(scoring)),
+        chunkHairpins(std::max<std::size_t>(hairpins, 1)),
+        chunks(TermsFor(settings.useCisa, true), settings, chunkHairpins),
+        round(chunkHairpins * kStreamChunksPerRound +
+              static_cast<std::size_t>(3 * settings.strandWindow + settings.hairpinWindow)) {}
+
+  ScoringSettings settings;
+  std::size_t chunkHairpins;
+  ChunkedScore chunks;
+  std::size_t round;               // letters held before a round of chunks is scored
+  std::vector<std::uint8_t> held;  // the letters from chunks.NextPosition() on
+  std::uint64_t length = 0;
+  struct Marked {
+    ChunkedScore::Position position;
+    std::vector<std::uint8_t> held;
+    std::uint64_t length = 0;
+  };
+  std::optional<Marked> mark;
+};
+
+bool LetterStreamScore::Takes(const ScoringSettings& settings) noexcept {
+  const int w = settings.strandWindow;
+  const int h = settings.hairpinWindow;
+  return w >= 6 && h >= -w && 3 * static_cast<std::int64_t>(w) + h <= kWidestChunkedReach;
+}
+
+LetterStreamScore::LetterStreamScore(ScoringSettings settings, std::size_t chunkHairpins)
+    : state_(std::make_unique<State>(std::move(settings), chunkHairpins)) {}
+
+LetterStreamScore::~LetterStreamScore() = default;
+
+void LetterStreamScore::Add(std::string_view letters) {
+  State& s = *state_;
+  s.held.insert(s.held.end(), letters.begin(), letters.end());
+  s.length += letters.size();
+  if (s.held.size() < s.round) return;
+  const std::size_t used = s.chunks.Run(s.held, std::nullopt);
+  s.held.erase(s.held.begin(), s.held.begin() + static_cast<std::ptrdiff_t>(used));
+}
+
+std::uint64_t LetterStreamScore::Length() const noexcept {
+  return state_->length;
+}
+
+void LetterStreamScore::Mark() {
+  State& s = *state_;
+  if (!s.mark) s.mark.emplace();
+  s.mark->position = s.chunks.Where();
+  s.mark->held.assign(s.held.begin(), s.held.end());
+  s.mark->length = s.length;
+}
+
+void LetterStreamScore::BackToMark() {
+  State& s = *state_;
+  if (!s.mark) return;
+  s.chunks.GoBack(s.mark->position);
+  s.held.swap(s.mark->held);
+  s.length = s.mark->length;
+  s.mark.reset();
+}
+
+long double LetterStreamScore::Finish(bool roundToWhole) {
+  State& s = *state_;
+  const std::string_view held(reinterpret_cast<const char*>(s.held.data()), s.held.size());
+  if (s.chunks.NextPosition() == 0) {
+    return ScoreLettersInChunks(held, s.settings, roundToWhole, s.chunkHairpins);
+  }
+  s.chunks.Run(s.held, static_cast<std::size_t>(s.length));
+  // The running sums hold every letter before the last chunk's end; the last 3W + H letters
+  // are looked at here.
+  if (s.chunks.NoResidue() ||
+      !std::all_of(held.begin(), held.end(), [](char c) { return ResidueIndex(c) != 0; })) {
+    throw std::out_of_range("a character outside the residue alphabet");
+  }
+  return NormalizedScore(s.chunks.StrongSum(), static_cast<std::size_t>(s.length), roundToWhole);
 }
 
 std::vector<double> StrandProfile(std::string_view sequence, int strandWindow, bool useCisa) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -134,6 +135,39 @@ long double ScoreInChunks(std::span<const std::uint8_t> rows, const ScoringSetti
 // for a character outside ResidueAlphabet first).
 long double ScoreLettersInChunks(std::string_view sequence, const ScoringSettings& settings,
                                  bool roundToWhole, std::size_t chunkHairpins = kChunkHairpins);
+
+// ScoreLettersInChunks of a sequence handed over in pieces, for one too long to hold: the
+// letters not yet scored are a few hundred kilobytes whatever the length, and the score is
+// that of all the pieces joined, bit for bit. For the settings ScoreLettersInChunks spreads
+// over chunks (Takes). Not shared between threads.
+class LetterStreamScore {
+ public:
+  // W >= 6, H >= -W and windows reaching over at most 4096 residues (3W + H).
+  static bool Takes(const ScoringSettings& settings) noexcept;
+  // `chunkHairpins` as for ScoreInChunks (tests put the chunks' ends everywhere).
+  explicit LetterStreamScore(ScoringSettings settings, std::size_t chunkHairpins = kChunkHairpins);
+  ~LetterStreamScore();
+  LetterStreamScore(const LetterStreamScore&) = delete;
+  LetterStreamScore& operator=(const LetterStreamScore&) = delete;
+
+  // The next letters (ResidueAlphabet). Scores the chunks they complete, over the threads of
+  // the calling oneTBB arena; asks settings.cancelled about every million residues and throws
+  // ScoringCancelled when it answers true.
+  void Add(std::string_view letters);
+  // Letters added so far.
+  std::uint64_t Length() const noexcept;
+  // Remembers where the stream stands (one mark at a time); BackToMark forgets every letter
+  // added since, as if they had never come.
+  void Mark();
+  void BackToMark();
+  // The score of all the letters added, as ScoreLettersInChunks gives it; throws as that does
+  // (std::out_of_range for a character outside ResidueAlphabet). Call once, last.
+  long double Finish(bool roundToWhole);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // Residue rows (ResidueIndex - 1) of a sequence of ResidueAlphabet letters.
 // Throws std::out_of_range for any other character.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <utility>
 
 #include "core/parallel_work.hpp"
@@ -278,6 +279,77 @@ TEST(ChunkedScoreTest, LettersScoreAsTheirRowsAndAreRefusedAsTheyAre) {
       }
     }
   }
+}
+
+// Letters handed over in pieces of every size, with rounds of chunks small and large and on
+// 1 to 3 threads, score as the whole sequence does; a mark taken anywhere and gone back to
+// forgets what came after it (the letters then added instead count, the forgotten do not).
+TEST(LetterStreamScoreTest, PiecesScoreAsTheWholeSequence) {
+  std::mt19937 random(77);
+  const std::vector<std::uint8_t> rows = RowsWithStrongStretches(40000, random);
+  std::string letters(rows.size(), 'A');
+  for (std::size_t i = 0; i < rows.size(); ++i) letters[i] = ResidueAlphabet[rows[i]];
+  std::uniform_int_distribution<std::size_t> piece(1, 3000);
+  for (const auto& [w, h, cisa] : {std::tuple{10, 5, true}, std::tuple{6, -6, false},
+                                   std::tuple{20, 17, true}, std::tuple{6, 0, false}}) {
+    const ScoringSettings settings{w, h, cisa};
+    ASSERT_TRUE(LetterStreamScore::Takes(settings));
+    const long double expected = ScoreLettersInChunks(letters, settings, false);
+    ASSERT_GT(expected, 0.0L);
+    for (const std::size_t chunk :
+         {std::size_t{1}, std::size_t{37}, std::size_t{500}, kChunkHairpins}) {
+      for (const std::size_t threads : {1, 3}) {
+        WithParallelThreads(threads, [&] {
+          LetterStreamScore stream(settings, chunk);
+          const std::size_t markAt = piece(random) * 7;
+          for (std::size_t at = 0; at < letters.size();) {
+            const std::size_t n = std::min(piece(random), letters.size() - at);
+            if (at <= markAt && markAt < at + n) {
+              // Letters up to the mark, the mark, a detour that is taken back, then on.
+              stream.Add(std::string_view(letters).substr(at, markAt - at));
+              stream.Mark();
+              stream.Add(std::string(9000, 'W'));
+              stream.BackToMark();
+              stream.Add(std::string_view(letters).substr(markAt, at + n - markAt));
+            } else {
+              stream.Add(std::string_view(letters).substr(at, n));
+            }
+            at += n;
+          }
+          EXPECT_EQ(stream.Length(), letters.size());
+          EXPECT_EQ(stream.Finish(false), expected)
+              << "w " << w << " h " << h << " chunk " << chunk << " threads " << threads;
+        });
+      }
+    }
+  }
+}
+
+// A short stream scores and refuses as the whole sequence does; a letter outside the
+// alphabet is refused wherever it stands; wide windows are not taken; a cancel stops it.
+TEST(LetterStreamScoreTest, RefusalsAndCancel) {
+  const ScoringSettings settings{10, 5, true};
+  auto streamed = [&](const std::string& letters, std::size_t chunk) {
+    LetterStreamScore stream(settings, chunk);
+    stream.Add(letters);
+    return stream.Finish(true);
+  };
+  EXPECT_THROW(streamed(std::string(30, 'A'), 1), NegativeHairpinCountError);
+  EXPECT_EQ(streamed(std::string(35, 'A'), 1), 0.0L);
+  std::string letters(20000, 'V');
+  for (std::size_t i = 0; i < letters.size(); i += 2) letters[i] = 'Y';
+  for (const std::size_t at : {std::size_t{3}, std::size_t{10000}, letters.size() - 1}) {
+    std::string bad = letters;
+    bad[at] = '*';
+    EXPECT_THROW(streamed(bad, 64), std::out_of_range) << at;
+  }
+  EXPECT_FALSE(LetterStreamScore::Takes(ScoringSettings{1300, 197, true}));
+  EXPECT_FALSE(LetterStreamScore::Takes(ScoringSettings{5, 0, true}));
+  EXPECT_FALSE(LetterStreamScore::Takes(ScoringSettings{10, -11, true}));
+  ScoringSettings granting = settings;
+  granting.cancelled = [] { return true; };
+  LetterStreamScore stream(granting, 64);
+  EXPECT_THROW(stream.Add(letters), ScoringCancelled);
 }
 
 TEST(ChunkedScoreTest, RefusesWhatTheOneStreamRefuses) {
