@@ -13,6 +13,13 @@ constexpr std::size_t kMovedRecordBytes = std::size_t{1} << 20;
 // A record held up to this size is never counted: only one that grows past it may be over
 // the limit of any sensible job, and counting costs a pass over its text.
 constexpr std::size_t kTallyFromBytes = std::size_t{8} << 20;
+// A record that may be scored streams from this size on (see StreamLongRecords), giving its
+// text away in steps of kStreamStepBytes and keeping the last kHeldBackBytes: a title removal
+// starts at the letter before a "C_" and the phrase "COMPLETE" stands before its blank, both
+// within a few dozen bytes of a "_" or " " however short the lines.
+constexpr std::size_t kStreamFromBytes = kMovedRecordBytes;
+constexpr std::size_t kStreamStepBytes = std::size_t{256} << 10;
+constexpr std::size_t kHeldBackBytes = 256;
 
 // The text of many records from that of one: the CR LF that ends each line taken out.
 void AddGlued(SequenceTally& tally, std::string_view text) {
@@ -66,12 +73,68 @@ void RecordCutter::AddSequenceBytes(std::string_view bytes, bool lineEnds) {
   }
   if (tally_) {
     LetTextGoWhenOverLimit();
+  } else if (sink_) {
+    StreamSettledText();
   } else if (tallyLimit_ > 0 && PendingBytes() >= kTallyFromBytes &&
              static_cast<std::int64_t>(PendingBytes()) > tallyLimit_) {
     // Text of no more bytes than the limit holds no more residues: the count could not let
     // it go yet. A job without a limit (its largest value) counts no record under 2 GB.
     StartTally();
+  } else if (makeSink_ && PendingBytes() >= kStreamFromBytes &&
+             (tallyLimit_ == 0 || static_cast<std::int64_t>(PendingBytes()) <= tallyLimit_) &&
+             StartStream()) {
+    // Only a record that may still be within the limit: one surely over it is counted.
+    StreamSettledText();
   }
+}
+
+// Text before a record's first header line may still go with a header (no record counts
+// it): only a record whose header line has come streams, from its sequence text on.
+bool RecordCutter::StartStream() {
+  if (headerLines_ == 0 || (inPieces_ && piecesHeader_)) return false;
+  const std::string_view pending = std::string_view(cut_).substr(currentStart_);
+  if (pending.find('>') == std::string_view::npos) return false;
+  streamFrom_ = currentStart_ + FindHeaderLine(pending).sequenceStart;
+  streamScanned_ = streamFrom_;
+  streamHeld_ = false;
+  piecesStreamed_ = false;
+  sink_ = makeSink_();
+  return true;
+}
+
+void RecordCutter::StreamSettledText() {
+  if (streamHeld_) return;
+  const std::size_t end = cut_.size();
+  const std::string_view fresh = std::string_view(cut_).substr(streamScanned_);
+  if (fresh.find('_') != std::string_view::npos || fresh.find(' ') != std::string_view::npos) {
+    streamHeld_ = true;
+    return;
+  }
+  streamScanned_ = end;
+  if (end - streamFrom_ < kStreamStepBytes + kHeldBackBytes) return;
+  std::size_t until = end - kHeldBackBytes;
+  if (cut_[until] == '\n' && cut_[until - 1] == '\r') --until;  // a line break stays whole
+  GiveAway(until);
+}
+
+// The text from streamFrom_ to `until` goes to the sink and leaves cut_. A line arriving in
+// pieces may still prove a header line, whose bytes belong to no record: the sink marks its
+// start, to forget them then (TakeBackPieces).
+void RecordCutter::GiveAway(std::size_t until) {
+  const std::size_t from = streamFrom_;
+  const std::string_view text = std::string_view(cut_).substr(from, until - from);
+  if (inPieces_ && !piecesHeader_ && !piecesStreamed_ && piecesStart_ < until) {
+    const std::size_t before = piecesStart_ - from;
+    sink_->Add(text.substr(0, before));
+    sink_->Mark();
+    sink_->Add(text.substr(before));
+    piecesStreamed_ = true;
+  } else {
+    sink_->Add(text);
+  }
+  cut_.erase(from, until - from);
+  streamScanned_ -= until - from;
+  if (inPieces_) piecesStart_ = piecesStart_ >= until ? piecesStart_ - (until - from) : from;
 }
 
 // Counting starts on the record held so far; a line arriving in pieces is counted apart from
@@ -152,11 +215,15 @@ void RecordCutter::AddLinePiece(std::string_view bytes, PieceEnd end, bool valid
   if (end == PieceEnd::kLineEnd) EndHeaderPieces(validUtf8);
 }
 
-// The line's bytes so far leave the text and the count.
+// The line's bytes so far leave the text and the count (and the sink, when some of them
+// went there).
 void RecordCutter::TakeBackPieces() {
   cut_.resize(piecesStart_);
   if (beforePieces_) tally_ = std::move(beforePieces_);
   beforePieces_.reset();
+  if (piecesStreamed_) sink_->BackToMark();
+  piecesStreamed_ = false;
+  streamScanned_ = std::min(streamScanned_, cut_.size());
 }
 
 void RecordCutter::DropPieces() {
@@ -170,6 +237,7 @@ void RecordCutter::EndSequencePieces() {
   if (!many_ && (!tally_ || (tally_->textKept && !piecesTextLetGo_))) cut_.append("\r\n");
   inPieces_ = false;
   beforePieces_.reset();
+  piecesStreamed_ = false;
   if (tally_) LetTextGoWhenOverLimit();
 }
 
@@ -191,8 +259,12 @@ void RecordCutter::EndCurrentRecord() {
     ready_.push_back({cut_.size(), 0, length, currentSkeleton_});
     talliedHeaders_.push_back(std::move(tally_->header));
   } else {
-    ready_.push_back({currentStart_, cut_.size() - currentStart_, -1, currentSkeleton_});
+    ready_.push_back(
+        {currentStart_, cut_.size() - currentStart_, -1, currentSkeleton_, sink_ != nullptr});
+    if (sink_) readySinks_.push_back(std::move(sink_));
   }
+  streamHeld_ = false;
+  piecesStreamed_ = false;
   tally_.reset();
   currentSkeleton_ = false;
   currentStart_ = cut_.size();
@@ -215,6 +287,11 @@ void RecordCutter::ManyRecords() {
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
   }
   cut_.replace(currentStart_, std::string::npos, first);
+  if (sink_) {
+    // The header line now ends with LF; what follows it is glued, and no "_" or " " came.
+    streamFrom_ = currentStart_ + FindHeaderLine(first).sequenceStart;
+    streamScanned_ = streamHeld_ ? streamFrom_ : cut_.size();
+  }
 }
 
 void RecordCutter::Finish() {
@@ -228,6 +305,11 @@ bool RecordCutter::TakeRecord(std::string& record) {
   const Ready next = ready_[nextReady_++];
   takenTally_ = next.tallied;
   takenSkeleton_ = next.skeletonHeader;
+  takenSink_.reset();
+  if (next.streamed) {
+    takenSink_ = std::move(readySinks_.front());
+    readySinks_.pop_front();
+  }
   if (next.tallied >= 0) {
     record = std::move(talliedHeaders_.front());
     talliedHeaders_.pop_front();
@@ -255,12 +337,20 @@ void RecordCutter::MoveOutFront(std::string& record, std::size_t length) {
   for (std::size_t i = nextReady_; i < ready_.size(); ++i) ready_[i].start -= length;
   currentStart_ -= length;
   if (inPieces_) piecesStart_ -= length;
+  if (sink_) {
+    streamFrom_ -= length;
+    streamScanned_ -= length;
+  }
 }
 
 void RecordCutter::ShiftFront(std::size_t bytes) {
   cut_.erase(0, bytes);
   currentStart_ -= bytes;
   if (inPieces_) piecesStart_ -= bytes;
+  if (sink_) {
+    streamFrom_ -= bytes;
+    streamScanned_ -= bytes;
+  }
 }
 
 }  // namespace draveth

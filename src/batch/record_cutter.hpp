@@ -15,6 +15,13 @@
 // out as its header and its cleaned length (TalliedLength). Lines too long to hold arrive in
 // pieces (AddLinePiece), so that memory stays flat for any record over the limit; a header
 // line among them is kept as a skeleton (TakenHeaderIsSkeleton).
+//
+// A record the job may score need not be held whole either when it is scored as it streams
+// (StreamLongRecords): once it has grown large, the settled part of its sequence text goes to
+// a sink as it arrives and leaves memory. Settled is the text before the last few hundred
+// bytes while no "_" and no " " has come: every accession title holds a "C_" and every phrase
+// that ends one holds a blank, so no title removal reaches back into text before them. From
+// the first "_" or " " on the record's text is kept, as without streaming.
 #pragma once
 
 #include <algorithm>
@@ -27,6 +34,7 @@
 #include <vector>
 
 #include "batch/header_skeleton.hpp"
+#include "batch/sequence_sink.hpp"
 #include "batch/sequence_tally.hpp"
 #include "text/line_decoder.hpp"
 
@@ -66,6 +74,13 @@ class RecordCutter {
   std::int64_t HeaderLines() const noexcept { return headerLines_; }
   // Bytes of the record being cut (to bound what is held in memory).
   std::size_t PendingBytes() const noexcept { return cut_.size() - currentStart_; }
+  // Records with a header that grow past a few megabytes, unless counted (they are over the
+  // limit), stream: each gets a sink from `make`, which receives the settled part of its
+  // sequence text (see above). Such a record comes out of TakeRecord as its header line and
+  // the rest of its text, and TakenStream gives its sink. Call before the first line.
+  void StreamLongRecords(SequenceSinkMaker make) { makeSink_ = std::move(make); }
+  // The sink of the record last taken when it streamed (once); else null.
+  std::unique_ptr<SequenceTextSink> TakenStream() noexcept { return std::move(takenSink_); }
 
  private:
   // The count of the record being cut: its header, and its sequence text counted in the form
@@ -95,6 +110,7 @@ class RecordCutter {
     std::size_t length = 0;
     std::int64_t tallied = -1;
     bool skeletonHeader = false;
+    bool streamed = false;  // its sink is next in readySinks_
   };
 
   void AddHeaderLine(std::string_view line);
@@ -108,6 +124,9 @@ class RecordCutter {
   void EndSequencePieces();
   void EndHeaderPieces(bool validUtf8);
   void ShiftFront(std::size_t bytes);
+  void StreamSettledText();
+  bool StartStream();
+  void GiveAway(std::size_t until);
 
   std::int64_t headerLines_ = 0;
   bool many_ = false;
@@ -134,6 +153,20 @@ class RecordCutter {
   bool piecesTextLetGo_ = false;  // the line's bytes are counted only
   std::size_t piecesStart_ = 0;
   std::optional<Tally> beforePieces_;
+
+  // Streaming (StreamLongRecords): the sink of the record being cut while it streams, where
+  // its text not yet given away starts in cut_, how far that text is known to hold no "_" or
+  // " ", and whether one has come (the rest is kept).
+  SequenceSinkMaker makeSink_;
+  std::unique_ptr<SequenceTextSink> sink_;
+  std::size_t streamFrom_ = 0;
+  std::size_t streamScanned_ = 0;
+  bool streamHeld_ = false;
+  // The line arriving in pieces began in text already given away: the sink holds a mark at
+  // its start, and piecesStart_ stands at streamFrom_.
+  bool piecesStreamed_ = false;
+  std::deque<std::unique_ptr<SequenceTextSink>> readySinks_;  // of the streamed records in ready_
+  std::unique_ptr<SequenceTextSink> takenSink_;
 };
 
 }  // namespace draveth

@@ -57,6 +57,13 @@ class RecordReader {
   std::int64_t TalliedLength() const noexcept { return cutter_.TalliedLength(); }
   // The header of the record last read is a skeleton, see RecordCutter.
   bool HeaderIsSkeleton() const noexcept { return cutter_.TakenHeaderIsSkeleton(); }
+  // Long records that may be scored stream into sinks from `make` (RecordCutter::
+  // StreamLongRecords): such a record comes out as its header line and the rest of its text,
+  // and TakenStream gives its sink. What a sink throws (a stop: ScoringCancelled) comes out
+  // of Next. Call before the first Next.
+  void StreamLongRecords(SequenceSinkMaker make) { cutter_.StreamLongRecords(std::move(make)); }
+  // The sink of the record last read when it streamed (once); else null.
+  std::unique_ptr<SequenceTextSink> TakenStream() noexcept { return cutter_.TakenStream(); }
   const HeaderStretches* Stretches() const noexcept { return cutter_.Stretches(); }
 
   // For progress: stored bytes read so far (compressed bytes for a compressed file) and the

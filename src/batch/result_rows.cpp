@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/record_cleaning.hpp"
+#include "batch/streamed_record.hpp"
 #include "core/whole_numbered_score.hpp"
 #include "text/text_ops.hpp"
 
@@ -125,6 +126,29 @@ void StartRow(std::uint64_t recordNumber, std::string_view header, HeaderStyle s
   row += ',';
 }
 
+// The score part of a cleaned sequence of `length` residues, from `append` (which appends
+// it), into `row`: a record too short for the windows, or one whose scoring fails otherwise,
+// gets the default part and a note; running out of memory or a cancel comes out.
+template <typename Append>
+void AppendScoreOrDefault(std::uint64_t recordNumber, std::size_t length,
+                          const RecordScoring& settings, std::string& row, std::string& note,
+                          const Append& append) {
+  note.clear();
+  try {
+    append();
+  } catch (const NegativeHairpinCountError&) {
+    row += DefaultScorePart(length, settings.performMrs);
+    note = NoteForShortRecord(recordNumber, length, settings.scoring);
+  } catch (const std::bad_alloc&) {
+    throw;  // fails the job (BuildRecordRowInto)
+  } catch (const ScoringCancelled&) {
+    throw;  // the job is cancelled: no row at all
+  } catch (const std::exception& error) {
+    row += DefaultScorePart(length, settings.performMrs);
+    note = "Record " + std::to_string(recordNumber) + " not scored: " + error.what();
+  }
+}
+
 void BuildRow(std::uint64_t recordNumber, std::string& record, const RecordScoring& settings,
               std::string& row, std::string& note, const HeaderStretches* stretches) {
   // Each thread keeps the storage of the header it cut last. StartRow is done with it before
@@ -132,20 +156,8 @@ void BuildRow(std::uint64_t recordNumber, std::string& record, const RecordScori
   thread_local std::string header;
   CutHeaderAndClean(record, header);
   StartRow(recordNumber, header, settings.headerStyle, stretches, row);
-  note.clear();
-  try {
-    AppendScorePart(row, record, settings, recordNumber);
-  } catch (const NegativeHairpinCountError&) {
-    row += DefaultScorePart(record.size(), settings.performMrs);
-    note = NoteForShortRecord(recordNumber, record.size(), settings.scoring);
-  } catch (const std::bad_alloc&) {
-    throw;  // fails the job (BuildRecordRowInto)
-  } catch (const ScoringCancelled&) {
-    throw;  // the job is cancelled: no row at all
-  } catch (const std::exception& error) {
-    row += DefaultScorePart(record.size(), settings.performMrs);
-    note = "Record " + std::to_string(recordNumber) + " not scored: " + error.what();
-  }
+  AppendScoreOrDefault(recordNumber, record.size(), settings, row, note,
+                       [&] { AppendScorePart(row, record, settings, recordNumber); });
 }
 
 }  // namespace
@@ -158,6 +170,29 @@ void BuildRecordRowInto(std::uint64_t recordNumber, std::string& record,
   } catch (const std::bad_alloc&) {
     // A default row would pass for a score: the whole job fails instead.
     throw RecordOutOfMemoryError(recordNumber, record.size());
+  }
+}
+
+void BuildStreamedRowInto(std::uint64_t recordNumber, std::string& record,
+                          StreamedRecordScore& streamed, const RecordScoring& settings,
+                          std::string& row, std::string& note, const HeaderStretches* stretches) {
+  try {
+    thread_local std::string header;
+    CutHeaderAndClean(record, header);
+    StartRow(recordNumber, header, settings.headerStyle, stretches, row);
+    streamed.AddResidues(record);
+    const auto length = static_cast<std::size_t>(streamed.Length());
+    AppendScoreOrDefault(recordNumber, length, settings, row, note, [&] {
+      if (length < kMinScoredLength || length > static_cast<std::size_t>(settings.maxLength)) {
+        row += DefaultScorePart(length, false);
+        return;
+      }
+      row += WholeScorePair(streamed.Score());
+      row += ',';
+      AppendDecimal(row, length);
+    });
+  } catch (const std::bad_alloc&) {
+    throw RecordOutOfMemoryError(recordNumber, static_cast<std::size_t>(streamed.Length()));
   }
 }
 

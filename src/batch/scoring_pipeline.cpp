@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "batch/streamed_record.hpp"
+
 namespace draveth {
 
 namespace {
@@ -33,6 +35,8 @@ struct RecordChunk {
   std::vector<std::string> notes;     // per row; empty when there is none
   std::vector<std::int64_t> tallied;  // a record counted, not kept: its length (text: header)
   std::vector<char> skeleton;         // the record's header is a skeleton (see RecordCutter)
+  // A record that streamed: what came before its text (see RecordCutter); else null.
+  std::vector<std::unique_ptr<StreamedRecordScore>> streamed;
   const HeaderStretches* stretches = nullptr;  // of the skeleton headers
   std::size_t bytes = 0;                       // record text admitted, released once handed on
 };
@@ -64,6 +68,7 @@ class ChunkPool {
         if (text.capacity() > kLargestKeptBytes) std::string().swap(text);
       }
     }
+    for (auto& streamed : chunk.streamed) streamed.reset();
     chunk.count = 0;
     chunk.bytes = 0;
     chunk.stretches = nullptr;
@@ -111,13 +116,19 @@ std::int64_t RunScoringPipeline(RecordReader& reader, const RecordScoring& scori
   // A stop also ends the shuffles of a randomized test and the scoring of a huge record.
   settings.scoring.cancelled = stopped;
   const std::size_t workPerByte = settings.performMrs ? 101 : 1;
-  // A record over the length limit is only counted: its text need not be held.
+  // A record over the length limit is only counted: its text need not be held. Nor need a
+  // long one that is scored as it streams.
   if (settings.maxLength > 0) reader.TallyRecordsLongerThan(settings.maxLength);
+  if (StreamedRecordScore::Takes(settings)) {
+    reader.StreamLongRecords(
+        [&settings] { return std::make_unique<StreamedRecordScore>(settings); });
+  }
 
   std::int64_t next = 0;
   std::string held;  // a record read but not yet admitted
   std::int64_t heldTally = -1;
   bool heldSkeleton = false;
+  std::unique_ptr<StreamedRecordScore> heldStream;
   bool holding = false;
   std::atomic<std::size_t> inFlight{0};
   ChunkPool pool;
@@ -138,6 +149,8 @@ std::int64_t RunScoringPipeline(RecordReader& reader, const RecordScoring& scori
         bool more = false;
         try {
           more = reader.Next(held);
+        } catch (const ScoringCancelled&) {
+          // A stop while a streaming record was scored: the next take ends the run.
         } catch (...) {
           failure.Keep();
         }
@@ -145,6 +158,8 @@ std::int64_t RunScoringPipeline(RecordReader& reader, const RecordScoring& scori
         holding = true;
         heldTally = reader.TalliedLength();
         heldSkeleton = reader.HeaderIsSkeleton();
+        // The reader's sinks are the ones made above.
+        heldStream.reset(static_cast<StreamedRecordScore*>(reader.TakenStream().release()));
       }
       const std::size_t already = inFlight.load(std::memory_order_acquire) + chunk.bytes;
       if (already > 0 && already + held.size() > kInFlightBytes) break;
@@ -154,7 +169,9 @@ std::int64_t RunScoringPipeline(RecordReader& reader, const RecordScoring& scori
         chunk.texts.emplace_back();
         chunk.tallied.emplace_back();
         chunk.skeleton.emplace_back();
+        chunk.streamed.emplace_back();
       }
+      chunk.streamed[chunk.count] = std::move(heldStream);
       chunk.tallied[chunk.count] = heldTally;
       chunk.skeleton[chunk.count] = heldSkeleton;
       if (heldSkeleton) chunk.stretches = reader.Stretches();
@@ -178,7 +195,11 @@ std::int64_t RunScoringPipeline(RecordReader& reader, const RecordScoring& scori
         const auto number =
             static_cast<std::uint64_t>(options.firstNumber + chunk.firstIndex) + i + 1;
         const HeaderStretches* stretches = chunk.skeleton[i] ? chunk.stretches : nullptr;
-        if (chunk.tallied[i] >= 0) {
+        if (chunk.streamed[i]) {
+          BuildStreamedRowInto(number, chunk.texts[i], *chunk.streamed[i], settings, chunk.rows[i],
+                               chunk.notes[i], stretches);
+          chunk.streamed[i].reset();
+        } else if (chunk.tallied[i] >= 0) {
           BuildTalliedRowInto(number, chunk.texts[i], chunk.tallied[i], settings, chunk.rows[i],
                               chunk.notes[i], stretches);
         } else {
