@@ -5,7 +5,10 @@
 namespace draveth {
 
 namespace {
-constexpr std::size_t kReadAheadBuffers = 3;
+// Blocks decompressed ahead: enough that the decompressing thread, the slowest stage of a gzip
+// run, never waits while the scoring threads are busy for a moment (with three it waited 0.04
+// to 0.07 s of a 1.4 s run of 200 MB; with eight, at most 0.006 s).
+constexpr std::size_t kReadAheadBuffers = 8;
 }  // namespace
 
 BlockReader::BlockReader(const std::string& path, int threads, ReadCancelled cancelled,
