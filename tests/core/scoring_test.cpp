@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cmath>
 #include <random>
-#include <tuple>
 #include <utility>
 
 #include "core/parallel_work.hpp"
@@ -290,9 +289,11 @@ TEST(LetterStreamScoreTest, PiecesScoreAsTheWholeSequence) {
   std::string letters(rows.size(), 'A');
   for (std::size_t i = 0; i < rows.size(); ++i) letters[i] = ResidueAlphabet[rows[i]];
   std::uniform_int_distribution<std::size_t> piece(1, 3000);
-  for (const auto& [w, h, cisa] : {std::tuple{10, 5, true}, std::tuple{6, -6, false},
-                                   std::tuple{20, 17, true}, std::tuple{6, 0, false}}) {
-    const ScoringSettings settings{w, h, cisa};
+  for (const ScoringSettings& settings :
+       {ScoringSettings{10, 5, true}, ScoringSettings{6, -6, false}, ScoringSettings{20, 17, true},
+        ScoringSettings{6, 0, false}}) {
+    const int w = settings.strandWindow;
+    const int h = settings.hairpinWindow;
     ASSERT_TRUE(LetterStreamScore::Takes(settings));
     const long double expected = ScoreLettersInChunks(letters, settings, false);
     ASSERT_GT(expected, 0.0L);
