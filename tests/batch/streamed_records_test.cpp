@@ -137,6 +137,21 @@ TEST(StreamedRecords, GiveTheRowsOfTheWholeRecords) {
   }
 }
 
+// One record that streams, small enough for the thread sanitizer: its scoring runs inside
+// the pipeline's reading stage, spread over the threads, while records before it are scored.
+TEST(StreamedRecordThreads, ScoreAsTheWholeRecord) {
+  TempFolder folder;
+  const std::string path = (folder.path() / "in.fasta").string();
+  const std::string shortRecord = ">short\n" + Barrel(300, 60, "\n");
+  std::string bytes;
+  for (int i = 0; i < 50; ++i) bytes += shortRecord;
+  bytes += ">long\n" + Barrel(kMegabyte + kMegabyte / 2, 60, "\n") + shortRecord;
+  std::ofstream(path, std::ios::binary) << bytes;
+  RecordScoring scoring;
+  scoring.maxLength = std::numeric_limits<std::int32_t>::max();
+  EXPECT_EQ(PipelineRows(path, scoring, 3), ExpectedRows(bytes, scoring));
+}
+
 // Collects what the cutter gives away, keeping a mark as the reader's sink does.
 class CollectingSink final : public SequenceTextSink {
  public:
