@@ -13,11 +13,10 @@ constexpr std::size_t kMovedRecordBytes = std::size_t{1} << 20;
 // A record held up to this size is never counted: only one that grows past it may be over
 // the limit of any sensible job, and counting costs a pass over its text.
 constexpr std::size_t kTallyFromBytes = std::size_t{8} << 20;
-// A record that may be scored streams from this size on (see StreamLongRecords), giving its
-// text away in steps of kStreamStepBytes and keeping the last kHeldBackBytes: a title removal
-// starts at the letter before a "C_" and the phrase "COMPLETE" stands before its blank, both
-// within a few dozen bytes of a "_" or " " however short the lines.
-constexpr std::size_t kStreamFromBytes = kMovedRecordBytes;
+// A streaming record (see StreamLongRecords) gives its text away in steps of kStreamStepBytes,
+// keeping the last kHeldBackBytes: a title removal starts at the letter before a "C_" and the
+// phrase "COMPLETE" stands before its blank, both within a few dozen bytes of a "_" or " "
+// however short the lines.
 constexpr std::size_t kStreamStepBytes = std::size_t{256} << 10;
 constexpr std::size_t kHeldBackBytes = 256;
 
@@ -80,7 +79,7 @@ void RecordCutter::AddSequenceBytes(std::string_view bytes, bool lineEnds) {
     // Text of no more bytes than the limit holds no more residues: the count could not let
     // it go yet. A job without a limit (its largest value) counts no record under 2 GB.
     StartTally();
-  } else if (makeSink_ && PendingBytes() >= kStreamFromBytes &&
+  } else if (makeSink_ && PendingBytes() >= streamFromBytes_ &&
              (tallyLimit_ == 0 || static_cast<std::int64_t>(PendingBytes()) <= tallyLimit_) &&
              StartStream()) {
     // Only a record that may still be within the limit: one surely over it is counted.

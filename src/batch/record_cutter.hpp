@@ -74,11 +74,19 @@ class RecordCutter {
   std::int64_t HeaderLines() const noexcept { return headerLines_; }
   // Bytes of the record being cut (to bound what is held in memory).
   std::size_t PendingBytes() const noexcept { return cut_.size() - currentStart_; }
-  // Records with a header that grow past a few megabytes, unless counted (they are over the
-  // limit), stream: each gets a sink from `make`, which receives the settled part of its
-  // sequence text (see above). Such a record comes out of TakeRecord as its header line and
-  // the rest of its text, and TakenStream gives its sink. Call before the first line.
-  void StreamLongRecords(SequenceSinkMaker make) { makeSink_ = std::move(make); }
+  // Records with a header whose text grows past `fromBytes` (>= 1 MiB but for tests), unless
+  // counted (they are over the limit), stream: each gets a sink from `make`, which receives
+  // the settled part of its sequence text (see above). Such a record comes out of TakeRecord
+  // as its header line and the rest of its text, and TakenStream gives its sink. Call before
+  // the first line.
+  void StreamLongRecords(SequenceSinkMaker make, std::size_t fromBytes = kStreamFromBytes) {
+    makeSink_ = std::move(make);
+    streamFromBytes_ = fromBytes;
+  }
+  // A streaming record is scored on the reading stage while reading waits: records smaller
+  // than this are held and scored beside each other (50 records of 4 MB on 8 threads: 1.0 s
+  // held, 2.3 s streamed from 1 MiB on).
+  static constexpr std::size_t kStreamFromBytes = std::size_t{8} << 20;
   // The sink of the record last taken when it streamed (once); else null.
   std::unique_ptr<SequenceTextSink> TakenStream() noexcept { return std::move(takenSink_); }
 
@@ -158,6 +166,7 @@ class RecordCutter {
   // its text not yet given away starts in cut_, how far that text is known to hold no "_" or
   // " ", and whether one has come (the rest is kept).
   SequenceSinkMaker makeSink_;
+  std::size_t streamFromBytes_ = kStreamFromBytes;
   std::unique_ptr<SequenceTextSink> sink_;
   std::size_t streamFrom_ = 0;
   std::size_t streamScanned_ = 0;

@@ -61,7 +61,10 @@ class RecordReader {
   // StreamLongRecords): such a record comes out as its header line and the rest of its text,
   // and TakenStream gives its sink. What a sink throws (a stop: ScoringCancelled) comes out
   // of Next. Call before the first Next.
-  void StreamLongRecords(SequenceSinkMaker make) { cutter_.StreamLongRecords(std::move(make)); }
+  void StreamLongRecords(SequenceSinkMaker make,
+                         std::size_t fromBytes = RecordCutter::kStreamFromBytes) {
+    cutter_.StreamLongRecords(std::move(make), fromBytes);
+  }
   // The sink of the record last read when it streamed (once); else null.
   std::unique_ptr<SequenceTextSink> TakenStream() noexcept { return cutter_.TakenStream(); }
   const HeaderStretches* Stretches() const noexcept { return cutter_.Stretches(); }

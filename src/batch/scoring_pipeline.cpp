@@ -121,7 +121,8 @@ std::int64_t RunScoringPipeline(RecordReader& reader, const RecordScoring& scori
   if (settings.maxLength > 0) reader.TallyRecordsLongerThan(settings.maxLength);
   if (StreamedRecordScore::Takes(settings)) {
     reader.StreamLongRecords(
-        [&settings] { return std::make_unique<StreamedRecordScore>(settings); });
+        [&settings] { return std::make_unique<StreamedRecordScore>(settings); },
+        options.streamFromBytes);
   }
 
   std::int64_t next = 0;

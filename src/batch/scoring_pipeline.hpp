@@ -36,6 +36,9 @@ struct PipelineOptions {
   // Records before the first one of `reader` in the whole input: the rows carry their numbers
   // in the whole input (and the randomized test draws their shuffles).
   std::int64_t firstNumber = 0;
+  // Records the job may score stream once their text passes this many bytes (see
+  // RecordCutter::StreamLongRecords); tests make it small. The rows never depend on it.
+  std::size_t streamFromBytes = RecordCutter::kStreamFromBytes;
 };
 
 // Scores every record of `reader` with `scoring` and hands its row to `sink`. Returns the

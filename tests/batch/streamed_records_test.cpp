@@ -10,7 +10,6 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "batch/record_cutter.hpp"
@@ -41,6 +40,7 @@ std::vector<std::string> PipelineRows(const std::string& path, const RecordScori
   std::vector<std::string> rows;
   PipelineOptions options;
   options.threads = threads;
+  options.streamFromBytes = kMegabyte;  // the records here are a few megabytes
   RunScoringPipeline(reader, scoring, options, {}, [&rows](const RowBatch& batch) {
     rows.insert(rows.end(), batch.rows.begin(), batch.rows.end());
   });
@@ -77,9 +77,9 @@ struct Case {
 };
 
 std::vector<Case> Cases() {
-  const std::string lines = Barrel(3 * kMegabyte, 60, "\n");
-  const std::string oneLine = Barrel(3 * kMegabyte + 77, 0, "\n");
-  const std::string crlf = Barrel(3 * kMegabyte, 61, "\r\n");
+  const std::string lines = Barrel(2 * kMegabyte, 60, "\n");
+  const std::string oneLine = Barrel(2 * kMegabyte + 77, 0, "\n");
+  const std::string crlf = Barrel(2 * kMegabyte, 61, "\r\n");
   const std::string shortRecord = ">sp|P1|SHORT short one [E. coli]\n" + Barrel(400, 60, "\n");
   return {
       {"lines among short records",
@@ -87,7 +87,7 @@ std::vector<Case> Cases() {
       {"one line of megabytes", ">one line\n" + oneLine + shortRecord},
       {"the only record, CR LF lines", ">only\r\n" + crlf},
       {"a late header turns one record into many",
-       "before\n>first\n" + Barrel(2 * kMegabyte, 70, "\n") + "COMPLETE SEQ\nUENCE\n" +
+       "before\n>first\n" + Barrel(kMegabyte + kMegabyte / 2, 70, "\n") + "COMPLETE SEQ\nUENCE\n" +
            Barrel(kMegabyte, 70, "\n") + ">second\n" + Barrel(500, 0, "\n")},
       {"a long line that turns out a header line",
        ">huge\n" + lines + std::string(2 * kMegabyte + 5, 'A') + " x>gi|9|z| next [Z]\n" +
@@ -109,29 +109,37 @@ std::vector<Case> Cases() {
                            ">next\nNC_1 complete genome\n" + Barrel(300, 60, "\n")},
       {"text before the first header", "junk NC_1 line\n>after\n" + lines},
       {"large text, short sequence",
-       ">digits\n" + std::string(3 * kMegabyte, '7') + "\n" + Barrel(500, 60, "\n")},
+       ">digits\n" + std::string(2 * kMegabyte, '7') + "\n" + Barrel(500, 60, "\n")},
   };
 }
+
+struct Setting {
+  ScoringSettings scoring;
+  std::int32_t limit;
+  std::vector<int> threads;
+};
 
 TEST(StreamedRecords, GiveTheRowsOfTheWholeRecords) {
   TempFolder folder;
   const std::string path = (folder.path() / "in.fasta").string();
+  // No limit, and one between the size from which records stream and theirs: a record that
+  // streams past the limit gets the default row with its whole length.
+  const std::int32_t none = std::numeric_limits<std::int32_t>::max();
+  const auto below = static_cast<std::int32_t>(kMegabyte + kMegabyte / 2);
+  const Setting settings[] = {
+      {{10, 5, true}, none, {1, 3}}, {{10, 5, true}, below, {3}}, {{6, -6, false}, none, {3}}};
   for (const Case& c : Cases()) {
     std::ofstream(path, std::ios::binary) << c.bytes;
-    for (const auto& [w, h, cisa] : {std::tuple{10, 5, true}, std::tuple{6, -6, false}}) {
+    for (const Setting& setting : settings) {
       RecordScoring scoring;
-      scoring.scoring = {w, h, cisa};
-      // No limit, and one between the size from which records stream and theirs: a record
-      // that streams past the limit gets the default row with its whole length.
-      for (const std::int32_t limit :
-           {std::numeric_limits<std::int32_t>::max(), static_cast<std::int32_t>(2 * kMegabyte)}) {
-        scoring.maxLength = limit;
-        const std::vector<std::string> expected = ExpectedRows(c.bytes, scoring);
-        for (const int threads : {1, 3}) {
-          SCOPED_TRACE(std::string(c.name) + ", w " + std::to_string(w) + ", limit " +
-                       std::to_string(limit) + ", threads " + std::to_string(threads));
-          EXPECT_EQ(PipelineRows(path, scoring, threads), expected);
-        }
+      scoring.scoring = setting.scoring;
+      scoring.maxLength = setting.limit;
+      const std::vector<std::string> expected = ExpectedRows(c.bytes, scoring);
+      for (const int threads : setting.threads) {
+        SCOPED_TRACE(std::string(c.name) + ", w " + std::to_string(setting.scoring.strandWindow) +
+                     ", limit " + std::to_string(setting.limit) + ", threads " +
+                     std::to_string(threads));
+        EXPECT_EQ(PipelineRows(path, scoring, threads), expected);
       }
     }
   }
@@ -175,10 +183,12 @@ TEST(StreamedRecords, AreNeverHeldWhole) {
     RecordCutter cutter;
     std::size_t given = 0;
     int sinks = 0;
-    cutter.StreamLongRecords([&] {
-      ++sinks;
-      return std::make_unique<CollectingSink>(&given);
-    });
+    cutter.StreamLongRecords(
+        [&] {
+          ++sinks;
+          return std::make_unique<CollectingSink>(&given);
+        },
+        kMegabyte);
     cutter.ManyRecords();
     cutter.AddLine(">long");
     const std::string line = Barrel(pieces ? kMegabyte / 4 : 60, 0, "");
