@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "batch/record_cutter.hpp"
-#include "batch/record_split.hpp"
 #include "batch/scoring_pipeline.hpp"
+#include "support/batch_rows.hpp"
 #include "support/temp_folder.hpp"
-#include "text/text_file.hpp"
 
 namespace draveth {
 namespace {
@@ -26,25 +25,15 @@ using test_files::TempFolder;
 constexpr std::size_t kMegabyte = std::size_t{1} << 20;
 
 std::vector<std::string> ExpectedRows(const std::string& bytes, const RecordScoring& scoring) {
-  std::vector<std::string> rows;
-  std::uint64_t number = 0;
-  for (std::string& record : SplitRecords(DecodeTextLines(bytes))) {
-    rows.push_back(BuildRecordRow(++number, std::move(record), scoring).row);
-  }
-  return rows;
+  return test_rows::OfWholeRecords(bytes, scoring);
 }
 
 std::vector<std::string> PipelineRows(const std::string& path, const RecordScoring& scoring,
                                       int threads) {
-  RecordReader reader(path, 1);
-  std::vector<std::string> rows;
   PipelineOptions options;
   options.threads = threads;
   options.streamFromBytes = kMegabyte;  // the records here are a few megabytes
-  RunScoringPipeline(reader, scoring, options, {}, [&rows](const RowBatch& batch) {
-    rows.insert(rows.end(), batch.rows.begin(), batch.rows.end());
-  });
-  return rows;
+  return test_rows::OfPipeline(path, scoring, options);
 }
 
 // `bytes` letters of a beta-barrel protein over and over (strong hairpins all along, so that

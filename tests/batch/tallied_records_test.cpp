@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "batch/record_split.hpp"
 #include "batch/scoring_pipeline.hpp"
+#include "support/batch_rows.hpp"
 #include "support/temp_folder.hpp"
-#include "text/text_file.hpp"
 
 namespace draveth {
 namespace {
@@ -22,21 +21,11 @@ using test_files::TempFolder;
 constexpr std::size_t kMegabyte = std::size_t{1} << 20;
 
 std::vector<std::string> ExpectedRows(const std::string& bytes, const RecordScoring& scoring) {
-  std::vector<std::string> rows;
-  std::uint64_t number = 0;
-  for (std::string& record : SplitRecords(DecodeTextLines(bytes))) {
-    rows.push_back(BuildRecordRow(++number, std::move(record), scoring).row);
-  }
-  return rows;
+  return test_rows::OfWholeRecords(bytes, scoring);
 }
 
 std::vector<std::string> PipelineRows(const std::string& path, const RecordScoring& scoring) {
-  RecordReader reader(path, 1);
-  std::vector<std::string> rows;
-  RunScoringPipeline(reader, scoring, {}, {}, [&rows](const RowBatch& batch) {
-    rows.insert(rows.end(), batch.rows.begin(), batch.rows.end());
-  });
-  return rows;
+  return test_rows::OfPipeline(path, scoring);
 }
 
 // `bytes` residue letters as lines of `line` bytes each (0: one line), each ended by `end`.
