@@ -287,9 +287,10 @@ void RecordCutter::ManyRecords() {
   }
   cut_.replace(currentStart_, std::string::npos, first);
   if (sink_) {
-    // The header line now ends with LF; what follows it is glued, and no "_" or " " came.
+    // The header line now ends with LF and the text after it is glued: taking the line
+    // breaks out brings no "_" or " ".
     streamFrom_ = currentStart_ + FindHeaderLine(first).sequenceStart;
-    streamScanned_ = streamHeld_ ? streamFrom_ : cut_.size();
+    streamScanned_ = cut_.size();
   }
 }
 
