@@ -681,6 +681,13 @@ namespace {
 // that each round spreads over the threads.
 constexpr std::size_t kStreamChunksPerRound = 32;
 
+// Where a LetterStreamScore stood at its mark.
+struct StreamMark {
+  ChunkedScore::Position position;
+  std::vector<std::uint8_t> held;
+  std::uint64_t length = 0;
+};
+
 }  // namespace
 
 struct LetterStreamScore::State {
@@ -697,12 +704,7 @@ struct LetterStreamScore::State {
   std::size_t round;               // letters held before a round of chunks is scored
   std::vector<std::uint8_t> held;  // the letters from chunks.NextPosition() on
   std::uint64_t length = 0;
-  struct Marked {
-    ChunkedScore::Position position;
-    std::vector<std::uint8_t> held;
-    std::uint64_t length = 0;
-  };
-  std::optional<Marked> mark;
+  std::optional<StreamMark> mark;
 };
 
 bool LetterStreamScore::Takes(const ScoringSettings& settings) noexcept {
