@@ -19,7 +19,9 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'draveth-web-profile-'));
 const { server, port } = await serveSite(siteDir);
 const browser = await puppeteer.launch({
   executablePath: '/usr/bin/chromium', headless: true, userDataDir: path.join(work, 'profile'),
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', ...(process.env.JS_FLAGS ? [`--js-flags=${process.env.JS_FLAGS}`] : [])],
+  // JS_FLAGS: V8's flags for the run (e.g. --no-liftoff, to see the optimised tier alone).
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
+         ...(process.env.JS_FLAGS ? [`--js-flags=${process.env.JS_FLAGS}`] : [])],
 });
 
 function selfTimes(profile) {
@@ -66,8 +68,10 @@ try {
   for (const [k, s] of sessions.entries()) {
     const { profile } = await s.send('Profiler.stop');
     if (out && k === 1) fs.writeFileSync(out, JSON.stringify(profile));
-    console.log(k === 0 ? '--- page main thread' : `--- worker ${k}`);
     const rows = selfTimes(profile);
+    // The batch view keeps idle workers started ahead: only those that ran are shown.
+    if (k > 0 && rows.every(([name]) => name.startsWith('(idle)'))) continue;
+    console.log(k === 0 ? '--- page main thread' : `--- worker ${k}`);
     const total = rows.reduce((a, r) => a + r[1], 0);
     for (const [name, ms] of rows.slice(0, 25)) {
       console.log(`${(ms / runs).toFixed(2).padStart(9)} ms/run ${(100 * ms / total).toFixed(1).padStart(5)}%  ${name}`);
