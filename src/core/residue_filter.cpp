@@ -54,6 +54,8 @@ inline ResidueFilterResult FilterTail(const char* in, std::size_t from, std::siz
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "core/byte_lookup-inl.hpp"
+
 HWY_BEFORE_NAMESPACE();
 namespace draveth {
 namespace HWY_NAMESPACE {
@@ -102,9 +104,8 @@ ResidueFilterResult FilterResidues(const char* in, std::size_t n, char* out) {
     const auto upper = hn::IfThenElse(isLower, hn::Xor(v, caseBit), v);
     const auto index = hn::Sub(upper, letterBase);
     const auto low = hn::And(index, fifteen);
-    const auto fate =
-        hn::IfThenElse(hn::Eq(hn::And(index, sixteen), sixteen),
-                       hn::TableLookupBytes(highHalf, low), hn::TableLookupBytes(lowHalf, low));
+    const auto fate = hn::IfThenElse(hn::Eq(hn::And(index, sixteen), sixteen),
+                                     LookupBytes(highHalf, low), LookupBytes(lowHalf, low));
     const auto residue = hn::IfThenElseZero(hn::Eq(hn::Min(index, letterSpan), index), fate);
     const auto keep = hn::Ne(residue, hn::Zero(d));
     // Sequence text is nearly all residues: a vector kept whole is stored as it is (without
@@ -113,7 +114,18 @@ ResidueFilterResult FilterResidues(const char* in, std::size_t n, char* out) {
       hn::StoreU(residue, d, kept + result.kept);
       result.kept += lanes;
     } else {
+#if HWY_TARGET == HWY_WASM
+      // This Highway's byte compress on WebAssembly goes through memory a byte at a time
+      // anyway (see byte_lookup-inl.hpp): the residues are moved down one by one.
+      HWY_ALIGN std::uint8_t fates[hn::MaxLanes(d)];
+      hn::Store(residue, d, fates);
+      for (std::size_t k = 0; k < lanes; ++k) {
+        kept[result.kept] = fates[k];
+        result.kept += fates[k] != 0;
+      }
+#else
       result.kept += hn::CompressBlendedStore(residue, keep, d, kept + result.kept);
+#endif
     }
   }
   if (!hn::AllTrue(d, hn::Eq(marks, hn::Zero(d)))) result.titleMark = true;

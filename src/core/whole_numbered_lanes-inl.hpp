@@ -18,6 +18,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/byte_lookup-inl.hpp"
 #include "core/face_log_lookup-inl.hpp"
 #include "core/hairpin_sums-inl.hpp"
 #include "core/integer_logs.hpp"
@@ -34,6 +35,73 @@ using lane_jobs::SequenceJob;
 using DW = hn::ScalableTag<std::int32_t>;
 using VW = hn::Vec<DW>;
 
+#if HWY_TARGET == HWY_WASM
+// Face logs of positions 0 .. count - 1 (count a whole number of vectors): a residue at an
+// odd 1-based position (even 0-based) gives face A the first column of its pair. Positions
+// past the end take 'A'. The inner pair's logs only with kCisa.
+//
+// WebAssembly has no gather: sixteen letters at a time are checked and turned into rows with
+// byte vectors, and each four rows bring their four tables' logs in four loads (FaceLogQuads).
+template <bool kCisa>
+void FaceLogsOf(SequenceJob& job, std::size_t count) {
+  const DW d;
+  const hn::Full128<std::uint8_t> d8;
+  constexpr std::size_t kLanes = hn::MaxLanes(DW());
+  constexpr std::size_t kLetters = hn::MaxLanes(d8);
+  const FaceLogQuads quads(job.logs);
+  // Whether letter - 'A' is a residue, as two tables of sixteen bytes (0xFF: a residue).
+  HWY_ALIGN std::uint8_t isResidue[kLogTableSize];
+  for (std::size_t k = 0; k < std::size_t{kLogTableSize}; ++k) {
+    isResidue[k] = job.letterIsResidue[k] != 0 ? 0xFF : 0;
+  }
+  const auto residueLow = hn::Load(d8, isResidue);
+  const auto residueHigh = hn::Load(d8, isResidue + kLetters);
+  const auto firstLetter = hn::Set(d8, 'A');
+  const auto lastIndex = hn::Set(d8, kLogTableSize - 1);
+  const auto fifteen = hn::Set(d8, 15);
+  const auto sixteen = hn::Set(d8, 16);
+  const std::uint8_t* const letters = job.letters;
+  const std::size_t length = job.length;
+  std::int32_t* const endA = job.work;
+  std::int32_t* const endB = endA + job.stride;
+  std::int32_t* const innerA = endB + job.stride;
+  std::int32_t* const innerB = innerA + job.stride;
+  const VW one = hn::Set(d, 1);
+  const auto oddLanes = hn::Eq(hn::And(hn::Iota(d, 0), one), one);
+  auto letterIsResidue = hn::Set(d8, 0xFF);
+  HWY_ALIGN std::uint8_t padded[kLetters];
+  HWY_ALIGN std::uint8_t rows[kLetters];
+  for (std::size_t j = 0; j < count; j += kLetters) {
+    const std::uint8_t* from = letters + j;
+    if (j + kLetters > length) {
+      // The last letters, 'A' past the end.
+      std::fill(padded, padded + kLetters, std::uint8_t{'A'});
+      if (j < length) std::copy_n(letters + j, length - j, padded);
+      from = padded;
+    }
+    const auto index = hn::Sub(hn::LoadU(d8, from), firstLetter);
+    const auto low = hn::And(index, fifteen);
+    const auto listed = hn::IfThenElse(hn::Eq(hn::And(index, sixteen), sixteen),
+                                       LookupBytes(residueHigh, low), LookupBytes(residueLow, low));
+    // (Unsigned "at most" as a minimum that changes nothing.)
+    letterIsResidue = hn::And(letterIsResidue,
+                              hn::IfThenElseZero(hn::Eq(hn::Min(index, lastIndex), index), listed));
+    hn::Store(hn::And(index, lastIndex), d8, rows);
+    const std::size_t end = std::min(kLetters, count - j);
+    for (std::size_t k = 0; k < end; k += kLanes) {
+      const FaceLogQuads::Logs logs = quads(rows + k);
+      const std::size_t at = j + k;
+      hn::Store(hn::IfThenElse(oddLanes, logs.endSecond, logs.endFirst), d, endA + at);
+      hn::Store(hn::IfThenElse(oddLanes, logs.endFirst, logs.endSecond), d, endB + at);
+      if constexpr (kCisa) {
+        hn::Store(hn::IfThenElse(oddLanes, logs.innerSecond, logs.innerFirst), d, innerA + at);
+        hn::Store(hn::IfThenElse(oddLanes, logs.innerFirst, logs.innerSecond), d, innerB + at);
+      }
+    }
+  }
+  job.invalid = !hn::AllTrue(d8, hn::Eq(letterIsResidue, hn::Set(d8, 0xFF)));
+}
+#else
 // Face logs of positions 0 .. count - 1 (count a whole number of vectors): a residue at an
 // odd 1-based position (even 0-based) gives face A the first column of its pair. Positions
 // past the end take 'A'. The inner pair's logs only with kCisa.
@@ -116,6 +184,7 @@ void FaceLogsOf(SequenceJob& job, std::size_t count) {
   const auto outside = hn::Gt(largest, hn::BitCast(du, lastIndex));
   job.invalid = !hn::AllFalse(du, outside) || !hn::AllTrue(d, hn::Eq(allResidues, one));
 }
+#endif
 
 inline void FaceLogs(SequenceJob& job, std::size_t count) {
   if (job.useCisa) {

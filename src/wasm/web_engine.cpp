@@ -5,6 +5,8 @@
 
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "batch/record_chunks.hpp"
 #include "single/plot_geometry.hpp"
@@ -26,12 +28,19 @@ bool Flag(const val& object, const char* key) {
   return !value.isUndefined() && value.as<bool>();
 }
 
-// Bytes handed over as a Uint8Array, copied into the module's memory.
-std::string Bytes(const val& array) {
-  std::string bytes(array["length"].as<std::size_t>(), '\0');
+// Bytes handed over as a Uint8Array, copied into `bytes` in the module's memory (its storage
+// kept: a job fed block after block zero-fills only when a block is larger than all before).
+std::string_view BytesInto(const val& array, std::string& bytes) {
+  bytes.resize(array["length"].as<std::size_t>());
   val view(
       emscripten::typed_memory_view(bytes.size(), reinterpret_cast<unsigned char*>(bytes.data())));
   view.call<void>("set", array);
+  return bytes;
+}
+
+std::string Bytes(const val& array) {
+  std::string bytes;
+  BytesInto(array, bytes);
   return bytes;
 }
 
@@ -129,7 +138,7 @@ class PartJob {
   std::string error() const { return error_; }
   // False after an error (then error() says it and the part is done).
   bool feed(const val& bytes) {
-    return Guard([&] { part_->Feed(Bytes(bytes)); });
+    return Guard([&] { part_->Feed(BytesInto(bytes, fed_)); });
   }
   bool endAtRecordStart() {
     return Guard([&] { part_->EndAtRecordStart(); });
@@ -164,6 +173,7 @@ class PartJob {
   RecordScoring scoring_;
   std::unique_ptr<BatchPart> part_;
   std::string error_;
+  std::string fed_;  // the block being fed
 };
 
 // The page's cut of a plain text into pieces: fed the text in order, it returns the pieces
@@ -173,7 +183,7 @@ class ChunkJob {
   explicit ChunkJob(double chunkBytes) : cutter_(static_cast<std::uint64_t>(chunkBytes)) {}
   val feed(const val& bytes) {
     val starts = val::array();
-    const std::vector<ChunkStart>& found = cutter_.Feed(Bytes(bytes));
+    const std::vector<ChunkStart>& found = cutter_.Feed(BytesInto(bytes, fed_));
     for (std::size_t i = 0; i < found.size(); ++i) {
       val start = val::object();
       start.set("offset", static_cast<double>(found[i].offset));
@@ -185,6 +195,7 @@ class ChunkJob {
 
  private:
   ChunkCutter cutter_;
+  std::string fed_;  // the block being cut
 };
 
 val Kind(const val& head, const val& tail, const std::string& name) {
