@@ -1,6 +1,9 @@
 #include "wasm/web_batch_part.hpp"
 
+#include <memory>
+
 #include "batch/batch_settings.hpp"
+#include "batch/streamed_record.hpp"
 #include "cli/number_options.hpp"
 #include "text/compressed_formats.hpp"
 #include "text/file_error.hpp"
@@ -96,6 +99,12 @@ BatchPart::BatchPart(const RecordScoring& scoring, std::string name, std::uint64
       name_(std::move(name)),
       decoder_([this](std::string_view line) { cutter_.AddLine(line); }),
       recordNumber_(static_cast<std::uint64_t>(recordsBefore)) {
+  // As the command line's job does: a record over the limit is only counted, and a long one
+  // within it is scored as it streams, so that neither is held whole in the page's memory.
+  if (settings_.maxLength > 0) cutter_.TallyRecordsLongerThan(settings_.maxLength);
+  if (StreamedRecordScore::Takes(settings_)) {
+    cutter_.StreamLongRecords([this] { return std::make_unique<StreamedRecordScore>(settings_); });
+  }
   if (start > 0) {
     // Inside the text: no byte-order mark here, and the text holds more than one record.
     decoder_.StartInside(start);
@@ -140,7 +149,15 @@ void BatchPart::EndText() {
 void BatchPart::ScoreReadyRecords() {
   while (cutter_.TakeRecord(record_)) {
     ++recordNumber_;
-    BuildRecordRowInto(recordNumber_, record_, settings_, row_, note_);
+    if (std::unique_ptr<SequenceTextSink> stream = cutter_.TakenStream()) {
+      // The cutter's sinks are the ones made above.
+      BuildStreamedRowInto(recordNumber_, record_, static_cast<StreamedRecordScore&>(*stream),
+                           settings_, row_, note_);
+    } else if (cutter_.TalliedLength() >= 0) {
+      BuildTalliedRowInto(recordNumber_, record_, cutter_.TalliedLength(), settings_, row_, note_);
+    } else {
+      BuildRecordRowInto(recordNumber_, record_, settings_, row_, note_);
+    }
     rows_ += row_;
     rows_ += "\r\n";
     if (!note_.empty()) {

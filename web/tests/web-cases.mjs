@@ -224,6 +224,14 @@ export default [
       { name: 'CR LF line ends, many pieces, seeded MRS', file: t.fixture('crlf.fasta',
         Array.from({ length: 300 }, (_, i) => `>d|${i}|n [o]\r\n${'MKVLAGWYTR'.repeat(6 + (i % 5))}\r\n`).join('')),
         s: { workers: 5, mrs: true, seed: 11 } },
+      // A record of 9 MB among short ones: scored as it streams without a limit, counted over
+      // the default one (neither held whole in the worker's memory).
+      ...['no limit', 'the default limit'].map((limit) => ({
+        name: `a record of 9 MB, ${limit}, 2 workers`, file: t.fixture('huge_record.fasta',
+          `>s|1|short [o]\n${'MKVLAGWYTR'.repeat(20)}\n>h|2|huge [o]\n` +
+          `${t.records(path.join(t.dataDir, 'tmb_beta.fasta'))[0].sequence.repeat(30000)
+            .slice(0, 9000000).replace(/.{60}/g, '$&\n')}\n>s|3|after [o]\n${'ACDEFGHIKL'.repeat(30)}\n`),
+        s: limit === 'no limit' ? { workers: 2, maxLength: 0 } : { workers: 2 } })),
       // One header line: the whole file (text before the header included) is one record,
       // also when two parts are made of it.
       { name: 'one record, 2 workers', file: t.fixture('one_record.fasta',
