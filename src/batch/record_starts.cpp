@@ -1,7 +1,5 @@
 #include "batch/record_starts.hpp"
 
-#include <bit>
-
 #include "text/byte_words.hpp"
 
 namespace draveth {
@@ -17,11 +15,7 @@ std::size_t OrdinaryBytes(const char* p, std::size_t n) {
     const std::uint64_t word = LoadWord(p + i);
     const std::uint64_t marks =
         BytesEqual(word, '>') | BytesEqual(word, '\n') | BytesEqual(word, '\r');
-    if (marks != 0) {
-      const int bit = std::endian::native == std::endian::little ? std::countr_zero(marks)
-                                                                 : std::countl_zero(marks);
-      return i + static_cast<std::size_t>(bit / 8);
-    }
+    if (marks != 0) return i + FirstMarkedByte(marks);
   }
   while (i < n && p[i] != '>' && p[i] != '\n' && p[i] != '\r') ++i;
   return i;

@@ -3,6 +3,8 @@
 // Standard library only.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -25,6 +27,19 @@ inline std::uint64_t BytesEqual(std::uint64_t word, unsigned char byte) noexcept
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   const std::uint64_t x = word ^ (kOnes * byte);
   return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// Of the bytes whose high bit `marks` (not 0) has set, as BytesEqual gives them for a word
+// from LoadWord: the index (0 .. 7) of the first in the text, and of the last.
+inline std::size_t FirstMarkedByte(std::uint64_t marks) noexcept {
+  const int bit = std::endian::native == std::endian::little ? std::countr_zero(marks)
+                                                             : std::countl_zero(marks);
+  return static_cast<std::size_t>(bit) / 8;
+}
+inline std::size_t LastMarkedByte(std::uint64_t marks) noexcept {
+  const int bit = std::endian::native == std::endian::little ? 63 - std::countl_zero(marks)
+                                                             : 63 - std::countr_zero(marks);
+  return static_cast<std::size_t>(bit) / 8;
 }
 
 }  // namespace draveth

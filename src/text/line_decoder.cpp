@@ -53,7 +53,7 @@ std::size_t PlainBytes(const unsigned char* p, std::size_t n) {
         i += 8;
         continue;
       }
-      i += static_cast<std::size_t>(std::countr_zero(candidates)) / 8;
+      i += FirstMarkedByte(candidates);
       if (kSpecialBytes[p[i]]) return i;
       ++i;
     }

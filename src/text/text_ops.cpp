@@ -1,7 +1,6 @@
 #include "text/text_ops.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstdint>
 
@@ -23,13 +22,10 @@ namespace {
 // The index of the last `c` in `text`, or npos: eight bytes at a time from the end.
 std::size_t LastByte(std::string_view text, char c) {
   std::size_t end = text.size();
-  if constexpr (std::endian::native == std::endian::little) {
-    while (end >= 8) {
-      const std::uint64_t equal =
-          BytesEqual(LoadWord(text.data() + end - 8), static_cast<unsigned char>(c));
-      if (equal != 0) return end - 8 + static_cast<std::size_t>(63 - std::countl_zero(equal)) / 8;
-      end -= 8;
-    }
+  for (; end >= 8; end -= 8) {
+    const std::uint64_t equal =
+        BytesEqual(LoadWord(text.data() + end - 8), static_cast<unsigned char>(c));
+    if (equal != 0) return end - 8 + LastMarkedByte(equal);
   }
   return text.substr(0, end).rfind(c);
 }
