@@ -123,6 +123,20 @@ void PrefixSums(std::span<const std::uint8_t> codes, const TermTable& table,
   sums = sum;
 }
 
+// PrefixSums of the two faces (A, B) into out[0..1] and, with CISA, of their inner pairs too
+// into out[2..3], from the running sums `start` on (as many as there are faces).
+void FacePrefixSums(std::span<const std::uint8_t> codes, const TermTable& table, bool cisa,
+                    const std::array<double*, 4>& out, const std::array<double, 4>& start,
+                    std::size_t first) {
+  if (!cisa) {
+    std::array<double, 2> sums = {start[0], start[1]};
+    PrefixSums<2>(codes, table, {out[0], out[1]}, sums, first);
+    return;
+  }
+  std::array<double, 4> sums = start;
+  PrefixSums<4>(codes, table, out, sums, first);
+}
+
 // The prefix sums of the two faces (A, B) and, with CISA, of their inner pairs.
 struct FacePrefixes {
   const double* a;
@@ -313,20 +327,15 @@ void SequenceScorer::Strands(std::span<const std::uint8_t> rows, std::vector<dou
   CheckSettings(rows.size(), w, -w);
   const std::size_t count = rows.size() - static_cast<std::size_t>(w);
   out.resize(count);
-  const TermTable& terms = TermsFor(settings_.useCisa, false);
   prefixA_.resize(rows.size() + 1);
   prefixB_.resize(rows.size() + 1);
-  if (!settings_.useCisa) {
-    std::array<double, 2> sums{};
-    PrefixSums<2>(rows, terms, {prefixA_.data(), prefixB_.data()}, sums, 0);
-  } else {
+  if (settings_.useCisa) {
     prefixInnerA_.resize(rows.size() + 1);
     prefixInnerB_.resize(rows.size() + 1);
-    std::array<double, 4> sums{};
-    PrefixSums<4>(rows, terms,
-                  {prefixA_.data(), prefixB_.data(), prefixInnerA_.data(), prefixInnerB_.data()},
-                  sums, 0);
   }
+  FacePrefixSums(rows, TermsFor(settings_.useCisa, false), settings_.useCisa,
+                 {prefixA_.data(), prefixB_.data(), prefixInnerA_.data(), prefixInnerB_.data()}, {},
+                 0);
   StrandValues({prefixA_.data(), prefixB_.data(), prefixInnerA_.data(), prefixInnerB_.data()},
                settings_.useCisa, static_cast<std::size_t>(w), count, out.data());
 }
@@ -444,6 +453,20 @@ namespace {
 // Windows reaching further than this would make chunks overlap too much: such settings take
 // the one stream of ScoreInConstantMemory.
 constexpr std::int64_t kWidestChunkedReach = 4096;
+
+// The residues a hairpin value reaches over (3W + H; positive for settings CheckSettings takes).
+std::int64_t Reach(const ScoringSettings& settings) {
+  return 3 * static_cast<std::int64_t>(settings.strandWindow) + settings.hairpinWindow;
+}
+
+bool ChunksTake(const ScoringSettings& settings) {
+  return Reach(settings) <= kWidestChunkedReach;
+}
+
+// Whether every letter is one of ResidueAlphabet.
+bool AllResidueLetters(std::string_view letters) {
+  return std::all_of(letters.begin(), letters.end(), [](char c) { return ResidueIndex(c) != 0; });
+}
 // Chunks between their prefix sums and their strong values, at most (each holds about 60
 // bytes per hairpin value): a few per thread keep the threads busy.
 constexpr std::size_t kMostChunksInFlight = 8;
@@ -469,10 +492,6 @@ struct ChunkValues {
   std::vector<double> strong;  // the chunk's hairpin values above the threshold, in order
 };
 
-}  // namespace
-
-namespace {
-
 // ScoreInChunks of a sequence given as codes (rows or letters, as `terms` reads them), chunk
 // after chunk as the codes arrive: Run scores the chunks whose codes it is given, and the
 // running sums and the strong values carry over from one call to the next exactly as one
@@ -486,7 +505,7 @@ class ChunkedScore {
       : terms_(terms),
         settings_(settings),
         chunkHairpins_(std::max<std::size_t>(chunkHairpins, 1)),
-        reach_(static_cast<std::size_t>(3 * settings.strandWindow + settings.hairpinWindow)) {}
+        reach_(static_cast<std::size_t>(Reach(settings))) {}
 
   // Scores chunks from the next one on; codes[0] is its first code (position NextPosition()).
   // Without `length` (more codes follow): every chunk whose codes `codes` holds with one to
@@ -571,15 +590,9 @@ void ChunkedScore::RunChunks(std::span<const std::uint8_t> codes, std::size_t co
     for (std::size_t f = 0; f < (cisa ? 4U : 2U); ++f) prefix[f].resize(stretch.size() + 1);
     // The sums go on past the chunk's end for its strands there; the next chunk starts from
     // the sums at its end.
-    if (!cisa) {
-      std::array<double, 2> sums = {running_[0], running_[1]};
-      PrefixSums<2>(stretch, terms_, {prefix[0].data(), prefix[1].data()}, sums, base + start);
-    } else {
-      std::array<double, 4> sums = running_;
-      PrefixSums<4>(stretch, terms_,
-                    {prefix[0].data(), prefix[1].data(), prefix[2].data(), prefix[3].data()}, sums,
-                    base + start);
-    }
+    FacePrefixSums(stretch, terms_, cisa,
+                   {prefix[0].data(), prefix[1].data(), prefix[2].data(), prefix[3].data()},
+                   running_, base + start);
     for (std::size_t f = 0; f < (cisa ? 4U : 2U); ++f) running_[f] = prefix[f][size];
   };
   // Any order: the strand values, their window maxima and the strong hairpin values. A run of
@@ -643,9 +656,7 @@ long double ScoreInChunks(std::span<const std::uint8_t> rows, const ScoringSetti
   if (HairpinCount(static_cast<std::int64_t>(rows.size()), w, h) < 0) {
     throw NegativeHairpinCountError(strandCount, w, h);
   }
-  if (3 * static_cast<std::int64_t>(w) + h > kWidestChunkedReach) {
-    return ScoreInConstantMemory(rows, settings, roundToWhole);
-  }
+  if (!ChunksTake(settings)) return ScoreInConstantMemory(rows, settings, roundToWhole);
   bool noResidue = false;
   return ScoreCodesInChunks(rows, TermsFor(settings.useCisa, false), settings, roundToWhole,
                             chunkHairpins, noResidue);
@@ -655,21 +666,15 @@ long double ScoreLettersInChunks(std::string_view sequence, const ScoringSetting
                                  bool roundToWhole, std::size_t chunkHairpins) {
   const std::span<const std::uint8_t> letters(
       reinterpret_cast<const std::uint8_t*>(sequence.data()), sequence.size());
-  const int w = settings.strandWindow;
-  const int h = settings.hairpinWindow;
-  if (Scorable(sequence.size(), settings) &&
-      3 * static_cast<std::int64_t>(w) + h <= kWidestChunkedReach) {
+  if (Scorable(sequence.size(), settings) && ChunksTake(settings)) {
     bool noResidue = false;
     const long double score = ScoreCodesInChunks(letters, TermsFor(settings.useCisa, true),
                                                  settings, roundToWhole, chunkHairpins, noResidue);
     // The running sums at the end hold the letters before the last chunk's end (L - 3W - H);
     // the last 3W + H letters are looked at here.
-    const auto summed =
-        static_cast<std::size_t>(HairpinCount(static_cast<std::int64_t>(sequence.size()), w, h));
-    if (!noResidue && std::all_of(sequence.begin() + static_cast<std::ptrdiff_t>(summed),
-                                  sequence.end(), [](char c) { return ResidueIndex(c) != 0; })) {
-      return score;
-    }
+    const auto summed = static_cast<std::size_t>(HairpinCount(
+        static_cast<std::int64_t>(sequence.size()), settings.strandWindow, settings.hairpinWindow));
+    if (!noResidue && AllResidueLetters(sequence.substr(summed))) return score;
   }
   // Refused as the rows and their scoring refuse it: a letter outside the alphabet first.
   return ScoreInChunks(ResidueRows(sequence), settings, roundToWhole, chunkHairpins);
@@ -695,8 +700,7 @@ struct LetterStreamScore::State {
       : settings(std::move(scoring)),
         chunkHairpins(std::max<std::size_t>(hairpins, 1)),
         chunks(TermsFor(settings.useCisa, true), settings, chunkHairpins),
-        round(chunkHairpins * kStreamChunksPerRound +
-              static_cast<std::size_t>(3 * settings.strandWindow + settings.hairpinWindow)) {}
+        round(chunkHairpins * kStreamChunksPerRound + static_cast<std::size_t>(Reach(settings))) {}
 
   ScoringSettings settings;
   std::size_t chunkHairpins;
@@ -709,8 +713,7 @@ struct LetterStreamScore::State {
 
 bool LetterStreamScore::Takes(const ScoringSettings& settings) noexcept {
   const int w = settings.strandWindow;
-  const int h = settings.hairpinWindow;
-  return w >= 6 && h >= -w && 3 * static_cast<std::int64_t>(w) + h <= kWidestChunkedReach;
+  return w >= 6 && settings.hairpinWindow >= -w && ChunksTake(settings);
 }
 
 LetterStreamScore::LetterStreamScore(ScoringSettings settings, std::size_t chunkHairpins)
@@ -757,8 +760,7 @@ long double LetterStreamScore::Finish(bool roundToWhole) {
   s.chunks.Run(s.held, static_cast<std::size_t>(s.length));
   // The running sums hold every letter before the last chunk's end; the last 3W + H letters
   // are looked at here.
-  if (s.chunks.NoResidue() ||
-      !std::all_of(held.begin(), held.end(), [](char c) { return ResidueIndex(c) != 0; })) {
+  if (s.chunks.NoResidue() || !AllResidueLetters(held)) {
     throw std::out_of_range("a character outside the residue alphabet");
   }
   return NormalizedScore(s.chunks.StrongSum(), static_cast<std::size_t>(s.length), roundToWhole);
