@@ -35,11 +35,26 @@ using lane_jobs::SequenceJob;
 using DW = hn::ScalableTag<std::int32_t>;
 using VW = hn::Vec<DW>;
 
-#if HWY_TARGET == HWY_WASM
+// The job's work area as its arrays (see lane_jobs.hpp): the face logs of end A, end B, inner A
+// and inner B per position, then the strand values. Copied out of the job, so that the stores
+// into them cannot alias its fields for the compiler.
+struct WorkArrays {
+  std::int32_t* endA;
+  std::int32_t* endB;
+  std::int32_t* innerA;
+  std::int32_t* innerB;
+  std::int32_t* strands;
+};
+inline WorkArrays ArraysOf(const SequenceJob& job) {
+  std::int32_t* const work = job.work;
+  const std::size_t stride = job.stride;
+  return {work, work + stride, work + 2 * stride, work + 3 * stride, work + 4 * stride};
+}
+
 // Face logs of positions 0 .. count - 1 (count a whole number of vectors): a residue at an
 // odd 1-based position (even 0-based) gives face A the first column of its pair. Positions
 // past the end take 'A'. The inner pair's logs only with kCisa.
-//
+#if HWY_TARGET == HWY_WASM
 // WebAssembly has no gather: sixteen letters at a time are checked and turned into rows with
 // byte vectors, and each four rows bring their four tables' logs in four loads (FaceLogQuads).
 template <bool kCisa>
@@ -62,10 +77,7 @@ void FaceLogsOf(SequenceJob& job, std::size_t count) {
   const auto sixteen = hn::Set(d8, 16);
   const std::uint8_t* const letters = job.letters;
   const std::size_t length = job.length;
-  std::int32_t* const endA = job.work;
-  std::int32_t* const endB = endA + job.stride;
-  std::int32_t* const innerA = endB + job.stride;
-  std::int32_t* const innerB = innerA + job.stride;
+  const WorkArrays work = ArraysOf(job);
   const VW one = hn::Set(d, 1);
   const auto oddLanes = hn::Eq(hn::And(hn::Iota(d, 0), one), one);
   auto letterIsResidue = hn::Set(d8, 0xFF);
@@ -91,20 +103,17 @@ void FaceLogsOf(SequenceJob& job, std::size_t count) {
     for (std::size_t k = 0; k < end; k += kLanes) {
       const FaceLogQuads::Logs logs = quads(rows + k);
       const std::size_t at = j + k;
-      hn::Store(hn::IfThenElse(oddLanes, logs.endSecond, logs.endFirst), d, endA + at);
-      hn::Store(hn::IfThenElse(oddLanes, logs.endFirst, logs.endSecond), d, endB + at);
+      hn::Store(hn::IfThenElse(oddLanes, logs.endSecond, logs.endFirst), d, work.endA + at);
+      hn::Store(hn::IfThenElse(oddLanes, logs.endFirst, logs.endSecond), d, work.endB + at);
       if constexpr (kCisa) {
-        hn::Store(hn::IfThenElse(oddLanes, logs.innerSecond, logs.innerFirst), d, innerA + at);
-        hn::Store(hn::IfThenElse(oddLanes, logs.innerFirst, logs.innerSecond), d, innerB + at);
+        hn::Store(hn::IfThenElse(oddLanes, logs.innerSecond, logs.innerFirst), d, work.innerA + at);
+        hn::Store(hn::IfThenElse(oddLanes, logs.innerFirst, logs.innerSecond), d, work.innerB + at);
       }
     }
   }
   job.invalid = !hn::AllTrue(d8, hn::Eq(letterIsResidue, hn::Set(d8, 0xFF)));
 }
 #else
-// Face logs of positions 0 .. count - 1 (count a whole number of vectors): a residue at an
-// odd 1-based position (even 0-based) gives face A the first column of its pair. Positions
-// past the end take 'A'. The inner pair's logs only with kCisa.
 template <bool kCisa>
 void FaceLogsOf(SequenceJob& job, std::size_t count) {
   const DW d;
@@ -119,10 +128,7 @@ void FaceLogsOf(SequenceJob& job, std::size_t count) {
   // Locals, not the job's fields: the stores below could alias those for the compiler.
   const std::uint8_t* const letters = job.letters;
   const std::size_t length = job.length;
-  std::int32_t* const endA = job.work;
-  std::int32_t* const endB = endA + job.stride;
-  std::int32_t* const innerA = endB + job.stride;
-  std::int32_t* const innerB = innerA + job.stride;
+  const WorkArrays work = ArraysOf(job);
   const hn::Rebind<std::uint8_t, DW> d8;
   const VW one = hn::Set(d, 1);
   // With an even number of lanes every vector starts at an even position: the odd lanes are
@@ -147,13 +153,13 @@ void FaceLogsOf(SequenceJob& job, std::size_t count) {
     allResidues = hn::And(allResidues, isResidue(rows));
     const VW first = endFirst(rows);
     const VW second = endSecond(rows);
-    hn::Store(hn::IfThenElse(odd, second, first), d, endA + j);
-    hn::Store(hn::IfThenElse(odd, first, second), d, endB + j);
+    hn::Store(hn::IfThenElse(odd, second, first), d, work.endA + j);
+    hn::Store(hn::IfThenElse(odd, first, second), d, work.endB + j);
     if constexpr (kCisa) {
       const VW innerF = innerFirst(rows);
       const VW innerS = innerSecond(rows);
-      hn::Store(hn::IfThenElse(odd, innerS, innerF), d, innerA + j);
-      hn::Store(hn::IfThenElse(odd, innerF, innerS), d, innerB + j);
+      hn::Store(hn::IfThenElse(odd, innerS, innerF), d, work.innerA + j);
+      hn::Store(hn::IfThenElse(odd, innerF, innerS), d, work.innerB + j);
     }
   };
   std::size_t j = 0;
@@ -215,25 +221,21 @@ template <int W, bool kCisa>
 void StrandValuesOf(SequenceJob& job, std::size_t windows) {
   const DW d;
   const std::size_t lanes = hn::Lanes(d);
-  const std::int32_t* endA = job.work;
-  const std::int32_t* endB = endA + job.stride;
-  const std::int32_t* innerA = endB + job.stride;
-  const std::int32_t* innerB = innerA + job.stride;
-  std::int32_t* strands = job.work + 4 * job.stride;
+  const WorkArrays work = ArraysOf(job);
   const VW floor = hn::Set(d, kStrandFloorUnits);
   for (std::size_t s = 0; s < windows; s += lanes) {
     VW a, b;
     if constexpr (kCisa) {
       // The three first and three last places take the end pair, the others the inner pair.
-      a = hn::Add(hn::Add(WindowSum<0, 3>(endA + s), WindowSum<W - 3, W>(endA + s)),
-                  WindowSum<3, W - 3>(innerA + s));
-      b = hn::Add(hn::Add(WindowSum<0, 3>(endB + s), WindowSum<W - 3, W>(endB + s)),
-                  WindowSum<3, W - 3>(innerB + s));
+      a = hn::Add(hn::Add(WindowSum<0, 3>(work.endA + s), WindowSum<W - 3, W>(work.endA + s)),
+                  WindowSum<3, W - 3>(work.innerA + s));
+      b = hn::Add(hn::Add(WindowSum<0, 3>(work.endB + s), WindowSum<W - 3, W>(work.endB + s)),
+                  WindowSum<3, W - 3>(work.innerB + s));
     } else {
-      a = WindowSum<0, W>(endA + s);
-      b = WindowSum<0, W>(endB + s);
+      a = WindowSum<0, W>(work.endA + s);
+      b = WindowSum<0, W>(work.endB + s);
     }
-    hn::Store(hn::Max(hn::Max(a, b), floor), d, strands + s);
+    hn::Store(hn::Max(hn::Max(a, b), floor), d, work.strands + s);
   }
 }
 
@@ -323,7 +325,7 @@ inline void ScoreSequenceInLanes(SequenceJob& job) {
   const std::size_t windows = job.length - w;
   FaceLogs(job, FaceLogPositions(windows, job.strandWindow));
   StrandValues(job, windows);
-  std::int32_t* strands = job.work + 4 * job.stride;
+  std::int32_t* const strands = ArraysOf(job).strands;
   const int span = DoubledMaximum(strands, windows, job.strandWindow);
   const std::int64_t hairpins =
       static_cast<std::int64_t>(windows) - 2 * job.strandWindow - job.hairpinWindow;
