@@ -72,20 +72,31 @@ void AppendDecimal(std::string& text, std::uint64_t value) {
   text.append(digits, end);
 }
 
+// Whether a cleaned sequence of `length` residues is scored (60 .. maxLength); any other gets
+// the default part.
+bool ScoredLength(std::size_t length, const RecordScoring& settings) {
+  return length >= kMinScoredLength && static_cast<std::int64_t>(length) <= settings.maxLength;
+}
+
+// "p (score),L" of a whole-numbered score, without the randomized test.
+void AppendWholeScorePart(std::string& text, long double score, std::size_t length) {
+  text += WholeScorePair(score);
+  text += ',';
+  AppendDecimal(text, length);
+}
+
 // ScoreRecord's text appended to `text` (a row being built: no string of its own per
 // record). Nothing is appended when it throws.
 void AppendScorePart(std::string& text, std::string_view sequence, const RecordScoring& settings,
                      std::uint64_t recordNumber) {
   const std::size_t length = sequence.size();
-  if (length < kMinScoredLength || static_cast<std::int64_t>(length) > settings.maxLength) {
+  if (!ScoredLength(length, settings)) {
     text += DefaultScorePart(length, settings.performMrs);
     return;
   }
   const long double score = WholeNumberedBarrelScore(sequence, settings.scoring);
   if (!settings.performMrs) {
-    text += WholeScorePair(score);
-    text += ',';
-    AppendDecimal(text, length);
+    AppendWholeScorePart(text, score, length);
     return;
   }
   MrsOptions options;
@@ -149,13 +160,20 @@ void AppendScoreOrDefault(std::uint64_t recordNumber, std::size_t length,
   }
 }
 
-void BuildRow(std::uint64_t recordNumber, std::string& record, const RecordScoring& settings,
-              std::string& row, std::string& note, const HeaderStretches* stretches) {
+// Cuts the header off `record`, leaving its cleaned sequence there (CutHeaderAndClean), and
+// starts its row: columns 1 to 4.
+void CutAndStartRow(std::uint64_t recordNumber, std::string& record, const RecordScoring& settings,
+                    const HeaderStretches* stretches, std::string& row) {
   // Each thread keeps the storage of the header it cut last. StartRow is done with it before
   // the scoring, during which a randomized test's wait may run other records on this thread.
   thread_local std::string header;
   CutHeaderAndClean(record, header);
   StartRow(recordNumber, header, settings.headerStyle, stretches, row);
+}
+
+void BuildRow(std::uint64_t recordNumber, std::string& record, const RecordScoring& settings,
+              std::string& row, std::string& note, const HeaderStretches* stretches) {
+  CutAndStartRow(recordNumber, record, settings, stretches, row);
   AppendScoreOrDefault(recordNumber, record.size(), settings, row, note,
                        [&] { AppendScorePart(row, record, settings, recordNumber); });
 }
@@ -177,19 +195,15 @@ void BuildStreamedRowInto(std::uint64_t recordNumber, std::string& record,
                           StreamedRecordScore& streamed, const RecordScoring& settings,
                           std::string& row, std::string& note, const HeaderStretches* stretches) {
   try {
-    thread_local std::string header;
-    CutHeaderAndClean(record, header);
-    StartRow(recordNumber, header, settings.headerStyle, stretches, row);
+    CutAndStartRow(recordNumber, record, settings, stretches, row);
     streamed.AddResidues(record);
     const auto length = static_cast<std::size_t>(streamed.Length());
     AppendScoreOrDefault(recordNumber, length, settings, row, note, [&] {
-      if (length < kMinScoredLength || length > static_cast<std::size_t>(settings.maxLength)) {
-        row += DefaultScorePart(length, false);
+      if (!ScoredLength(length, settings)) {
+        row += DefaultScorePart(length, settings.performMrs);
         return;
       }
-      row += WholeScorePair(streamed.Score());
-      row += ',';
-      AppendDecimal(row, length);
+      AppendWholeScorePart(row, streamed.Score(), length);
     });
   } catch (const std::bad_alloc&) {
     throw RecordOutOfMemoryError(recordNumber, static_cast<std::size_t>(streamed.Length()));

@@ -36,7 +36,7 @@ struct RecordChunk {
   std::vector<std::int64_t> tallied;  // a record counted, not kept: its length (text: header)
   std::vector<char> skeleton;         // the record's header is a skeleton (see RecordCutter)
   // A record that streamed: what came before its text (see RecordCutter); else null.
-  std::vector<std::unique_ptr<StreamedRecordScore>> streamed;
+  std::vector<std::unique_ptr<SequenceTextSink>> streamed;
   const HeaderStretches* stretches = nullptr;  // of the skeleton headers
   std::size_t bytes = 0;                       // record text admitted, released once handed on
 };
@@ -116,20 +116,15 @@ std::int64_t RunScoringPipeline(RecordReader& reader, const RecordScoring& scori
   // A stop also ends the shuffles of a randomized test and the scoring of a huge record.
   settings.scoring.cancelled = stopped;
   const std::size_t workPerByte = settings.performMrs ? 101 : 1;
-  // A record over the length limit is only counted: its text need not be held. Nor need a
-  // long one that is scored as it streams.
-  if (settings.maxLength > 0) reader.TallyRecordsLongerThan(settings.maxLength);
-  if (StreamedRecordScore::Takes(settings)) {
-    reader.StreamLongRecords(
-        [&settings] { return std::make_unique<StreamedRecordScore>(settings); },
-        options.streamFromBytes);
-  }
+  // A record over the length limit is only counted, a long one within it scored as it
+  // streams: neither text need be held whole.
+  ReadLongRecordsFor(reader, settings, options.streamFromBytes);
 
   std::int64_t next = 0;
   std::string held;  // a record read but not yet admitted
   std::int64_t heldTally = -1;
   bool heldSkeleton = false;
-  std::unique_ptr<StreamedRecordScore> heldStream;
+  std::unique_ptr<SequenceTextSink> heldStream;
   bool holding = false;
   std::atomic<std::size_t> inFlight{0};
   ChunkPool pool;
@@ -159,8 +154,7 @@ std::int64_t RunScoringPipeline(RecordReader& reader, const RecordScoring& scori
         holding = true;
         heldTally = reader.TalliedLength();
         heldSkeleton = reader.HeaderIsSkeleton();
-        // The reader's sinks are the ones made above.
-        heldStream.reset(static_cast<StreamedRecordScore*>(reader.TakenStream().release()));
+        heldStream = reader.TakenStream();
       }
       const std::size_t already = inFlight.load(std::memory_order_acquire) + chunk.bytes;
       if (already > 0 && already + held.size() > kInFlightBytes) break;
@@ -196,17 +190,9 @@ std::int64_t RunScoringPipeline(RecordReader& reader, const RecordScoring& scori
         const auto number =
             static_cast<std::uint64_t>(options.firstNumber + chunk.firstIndex) + i + 1;
         const HeaderStretches* stretches = chunk.skeleton[i] ? chunk.stretches : nullptr;
-        if (chunk.streamed[i]) {
-          BuildStreamedRowInto(number, chunk.texts[i], *chunk.streamed[i], settings, chunk.rows[i],
-                               chunk.notes[i], stretches);
-          chunk.streamed[i].reset();
-        } else if (chunk.tallied[i] >= 0) {
-          BuildTalliedRowInto(number, chunk.texts[i], chunk.tallied[i], settings, chunk.rows[i],
-                              chunk.notes[i], stretches);
-        } else {
-          BuildRecordRowInto(number, chunk.texts[i], settings, chunk.rows[i], chunk.notes[i],
-                             stretches);
-        }
+        BuildCutRecordRowInto(number, chunk.texts[i], chunk.streamed[i].get(), chunk.tallied[i],
+                              settings, chunk.rows[i], chunk.notes[i], stretches);
+        chunk.streamed[i].reset();
       }
     } catch (const ScoringCancelled&) {
       // Only a stop cancels the scoring; its rows are dropped.

@@ -37,4 +37,19 @@ void StreamedRecordScore::BackToMark() {
   residues_ = markedResidues_;
 }
 
+void BuildCutRecordRowInto(std::uint64_t recordNumber, std::string& record,
+                           SequenceTextSink* stream, std::int64_t tallied,
+                           const RecordScoring& settings, std::string& row, std::string& note,
+                           const HeaderStretches* stretches) {
+  if (stream != nullptr) {
+    // ReadLongRecordsFor makes every sink a StreamedRecordScore.
+    BuildStreamedRowInto(recordNumber, record, static_cast<StreamedRecordScore&>(*stream), settings,
+                         row, note, stretches);
+  } else if (tallied >= 0) {
+    BuildTalliedRowInto(recordNumber, record, tallied, settings, row, note, stretches);
+  } else {
+    BuildRecordRowInto(recordNumber, record, settings, row, note, stretches);
+  }
+}
+
 }  // namespace draveth

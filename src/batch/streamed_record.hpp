@@ -4,10 +4,13 @@
 // No Qt, no I/O.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "batch/record_cutter.hpp"
 #include "batch/result_rows.hpp"
 #include "batch/sequence_sink.hpp"
 #include "core/scoring.hpp"
@@ -52,5 +55,27 @@ void BuildStreamedRowInto(std::uint64_t recordNumber, std::string& record,
                           StreamedRecordScore& streamed, const RecordScoring& settings,
                           std::string& row, std::string& note,
                           const HeaderStretches* stretches = nullptr);
+
+// Sets `cutter` (a RecordCutter, or a RecordReader, which passes it on) to read the long
+// records of a job with `settings` (which must outlive it) as the job scores them: one over
+// the length limit is only counted, a long one within it is scored as it streams. Before its
+// first line; `streamFromBytes` as for RecordCutter::StreamLongRecords.
+template <class Cutter>
+void ReadLongRecordsFor(Cutter& cutter, const RecordScoring& settings,
+                        std::size_t streamFromBytes = RecordCutter::kStreamFromBytes) {
+  if (settings.maxLength > 0) cutter.TallyRecordsLongerThan(settings.maxLength);
+  if (StreamedRecordScore::Takes(settings)) {
+    cutter.StreamLongRecords(
+        [&settings] { return std::make_unique<StreamedRecordScore>(settings); }, streamFromBytes);
+  }
+}
+
+// The row of a record as a cutter set up by ReadLongRecordsFor gave it: `stream` its sink when
+// it streamed (else null), `tallied` its cleaned length when it was only counted (else -1),
+// else the whole record. As BuildStreamedRowInto, BuildTalliedRowInto and BuildRecordRowInto.
+void BuildCutRecordRowInto(std::uint64_t recordNumber, std::string& record,
+                           SequenceTextSink* stream, std::int64_t tallied,
+                           const RecordScoring& settings, std::string& row, std::string& note,
+                           const HeaderStretches* stretches = nullptr);
 
 }  // namespace draveth

@@ -101,10 +101,7 @@ BatchPart::BatchPart(const RecordScoring& scoring, std::string name, std::uint64
       recordNumber_(static_cast<std::uint64_t>(recordsBefore)) {
   // As the command line's job does: a record over the limit is only counted, and a long one
   // within it is scored as it streams, so that neither is held whole in the page's memory.
-  if (settings_.maxLength > 0) cutter_.TallyRecordsLongerThan(settings_.maxLength);
-  if (StreamedRecordScore::Takes(settings_)) {
-    cutter_.StreamLongRecords([this] { return std::make_unique<StreamedRecordScore>(settings_); });
-  }
+  ReadLongRecordsFor(cutter_, settings_);
   if (start > 0) {
     // Inside the text: no byte-order mark here, and the text holds more than one record.
     decoder_.StartInside(start);
@@ -149,15 +146,9 @@ void BatchPart::EndText() {
 void BatchPart::ScoreReadyRecords() {
   while (cutter_.TakeRecord(record_)) {
     ++recordNumber_;
-    if (std::unique_ptr<SequenceTextSink> stream = cutter_.TakenStream()) {
-      // The cutter's sinks are the ones made above.
-      BuildStreamedRowInto(recordNumber_, record_, static_cast<StreamedRecordScore&>(*stream),
-                           settings_, row_, note_);
-    } else if (cutter_.TalliedLength() >= 0) {
-      BuildTalliedRowInto(recordNumber_, record_, cutter_.TalliedLength(), settings_, row_, note_);
-    } else {
-      BuildRecordRowInto(recordNumber_, record_, settings_, row_, note_);
-    }
+    const std::unique_ptr<SequenceTextSink> stream = cutter_.TakenStream();
+    BuildCutRecordRowInto(recordNumber_, record_, stream.get(), cutter_.TalliedLength(), settings_,
+                          row_, note_);
     rows_ += row_;
     rows_ += "\r\n";
     if (!note_.empty()) {
