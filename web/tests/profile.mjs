@@ -6,8 +6,8 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
 import { serveSite } from '../serve.mjs';
+import { launchChromium } from './browser.mjs';
 
 const [siteDir, input] = process.argv.slice(2, 4).map((p) => path.resolve(p));
 const workers = Number(process.argv[4] || 1);
@@ -17,12 +17,9 @@ const out = process.argv.slice(6).find((a) => a.endsWith('.cpuprofile'));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'draveth-web-profile-'));
 
 const { server, port } = await serveSite(siteDir);
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium', headless: true, userDataDir: path.join(work, 'profile'),
+const browser = await launchChromium(work,
   // JS_FLAGS: V8's flags for the run (e.g. --no-liftoff, to see the optimised tier alone).
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
-         ...(process.env.JS_FLAGS ? [`--js-flags=${process.env.JS_FLAGS}`] : [])],
-});
+  process.env.JS_FLAGS ? [`--js-flags=${process.env.JS_FLAGS}`] : []);
 
 function selfTimes(profile) {
   const byId = new Map(profile.nodes.map((n) => [n.id, n]));

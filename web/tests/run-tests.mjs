@@ -7,8 +7,8 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
 import { serveSite } from '../serve.mjs';
+import { launchChromium } from './browser.mjs';
 
 const [siteDir, draveth, dataDir] = process.argv.slice(2, 5).map((p) => p && path.resolve(p));
 const rest = process.argv.slice(5);
@@ -89,14 +89,7 @@ function takeDownload(name) {
 
 const { server, port, log } = await serveSite(siteDir);
 const origin = `http://127.0.0.1:${port}`;
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  userDataDir: path.join(work, 'profile'),
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync',
-         '--disable-dev-shm-usage'],
-});
+const browser = await launchChromium(work);
 
 const requests = [];
 try {

@@ -6,8 +6,8 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
 import { serveSite } from '../serve.mjs';
+import { launchChromium } from './browser.mjs';
 
 const [siteDir, draveth, input] = process.argv.slice(2, 5).map((p) => path.resolve(p));
 const runs = Number(process.argv[5] || 3);
@@ -29,11 +29,7 @@ const median = (times) => {
 };
 
 const { server, port } = await serveSite(siteDir);
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium', headless: true, userDataDir: path.join(work, 'profile'),
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const browser = await launchChromium(work);
 // The page's times for each number of workers (from Score File to the last row, as the page
 // measures it), and the native command's with `nativeArgs`; they take turns, so that a change
 // in the machine's load meets them alike.
