@@ -1,9 +1,9 @@
 // The web page's engine alone, under Node: a FASTA file scored by one BatchPart fed in slices
 // of a mebibyte, as one worker of the page is fed, without the browser around it; with
-// --pieces N cut as the page cuts it for several workers (ChunkCutter, a piece about every
-// 1/N of the file), each piece scored by a BatchPart of its own, one after the other (the
-// engine's cost per piece). Prints the best and the median wall time of RUNS runs and the size
-// of the rows; with an output path, writes the CSV too (to compare with `draveth batch`).
+// --pieces N as N byte ranges of about equal size, as the page cuts it for several workers,
+// each scored by a BatchPart of its own, one after the other (the engine's cost per piece). Prints
+// the best and the median wall time of RUNS runs and the size of the rows; with an output path,
+// writes the CSV too (to compare with `draveth batch`).
 //   node web_engine_speed.js INPUT RUNS [--mrs SEED] [--pieces N] [OUTPUT]
 #include <algorithm>
 #include <chrono>
@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/record_chunks.hpp"
+#include "batch/record_range.hpp"
+#include "batch/record_starts.hpp"
 #include "wasm/web_batch_part.hpp"
 
 namespace {
@@ -59,29 +60,30 @@ int main(int argc, char** argv) {
   for (int run = 0; run < runs; ++run) {
     csv = draveth::web::ResultsHeaderLine(*checked.scoring);
     const auto start = Clock::now();
-    std::vector<draveth::ChunkStart> starts = {{0, 0}};
-    if (pieces > 1) {
-      draveth::ChunkCutter cutter(std::max<std::uint64_t>(1, text.size() / pieces));
-      for (std::size_t at = 0; at < text.size(); at += kSliceBytes) {
-        const auto& found = cutter.Feed(std::string_view(text).substr(at, kSliceBytes));
-        starts.insert(starts.end(), found.begin(), found.end());
-      }
-    }
-    for (std::size_t k = 0; k < starts.size(); ++k) {
-      const bool last = k + 1 == starts.size();
-      const std::size_t end = last ? text.size() : starts[k + 1].offset;
-      draveth::web::BatchPart part(*checked.scoring, argv[1], starts[k].offset,
-                                   starts[k].recordsBefore);
-      for (std::size_t at = starts[k].offset; at < end; at += kSliceBytes) {
-        part.Feed(std::string_view(text).substr(at, std::min(kSliceBytes, end - at)));
+    std::int64_t headerLines = 0;  // before the piece
+    for (std::uint64_t k = 0; k < pieces; ++k) {
+      const std::uint64_t from =
+          draveth::PartTarget(text.size(), static_cast<int>(k), static_cast<int>(pieces));
+      const std::uint64_t to =
+          k + 1 == pieces
+              ? draveth::RecordRange::kToTheEnd
+              : draveth::PartTarget(text.size(), static_cast<int>(k + 1), static_cast<int>(pieces));
+      // As a worker of the page does: without a seed the numbers come after the scoring.
+      const bool numbersFirst = checked.scoring->mrsSeed.has_value() || from == 0;
+      draveth::web::BatchPart part(*checked.scoring, argv[1], from, to,
+                                   numbersFirst ? headerLines : -1);
+      while (!part.Done()) {
+        const std::uint64_t at = part.ReadOffset();
+        if (at >= text.size()) {
+          part.Finish();
+          break;
+        }
+        part.Feed(std::string_view(text).substr(at, kSliceBytes));
         csv += part.TakeRows();
       }
-      if (last) {
-        part.Finish();
-      } else {
-        part.EndAtRecordStart();
-      }
+      if (!part.Numbered()) part.NumberFrom(headerLines);
       csv += part.TakeRows();
+      headerLines += part.HeaderLines();
     }
     seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
   }

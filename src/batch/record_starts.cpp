@@ -37,7 +37,7 @@ void RecordStartScanner::LookFor(std::uint64_t target) {
 }
 
 std::size_t RecordStartScanner::Feed(std::string_view bytes, const Sink& out) {
-  if (found_) return 0;
+  if (found_ || atStopLine_) return 0;
   const std::size_t n = bytes.size();
   for (std::size_t i = 0; i < n; ++i) {
     // Inside a line only breaks and ">" matter (most bytes are residues).
@@ -52,6 +52,12 @@ std::size_t RecordStartScanner::Feed(std::string_view bytes, const Sink& out) {
         continue;
       }
       afterCr_ = false;
+      if (offset_ + i >= stopAt_) {
+        atStopLine_ = true;
+        Pass(bytes.substr(0, i), out);
+        offset_ += i;
+        return i;
+      }
       betweenLines_ = false;
       lineHasHeader_ = false;
       lineStart_ = offset_ + i;

@@ -35,6 +35,15 @@ class RecordStartScanner {
   std::int64_t HeaderLinesBefore() const noexcept { return foundHeaders_; }
   // After Found(): goes on looking for the next record start at or after `target`.
   void LookFor(std::uint64_t target);
+  // The scan also stops where a line starts at or after `limit`, before taking that line's
+  // first byte: every line before it is then known (its header lines counted). Called again
+  // (UINT64_MAX: no stop), the scan goes on.
+  void StopAtLineStart(std::uint64_t limit) noexcept {
+    stopAt_ = limit;
+    atStopLine_ = false;
+  }
+  // The scan has stopped at a line start at or after the limit of StopAtLineStart.
+  bool AtStopLine() const noexcept { return atStopLine_; }
   // Header lines seen so far (the one at Start() included).
   std::int64_t HeaderLines() const noexcept { return headers_; }
   // Offset of the next byte to scan.
@@ -51,6 +60,8 @@ class RecordStartScanner {
   bool lineHasHeader_ = false;  // the current line's ">" has been seen
   std::uint64_t lineStart_ = 0;
   bool found_ = false;
+  std::uint64_t stopAt_ = UINT64_MAX;
+  bool atStopLine_ = false;
   std::uint64_t foundAt_ = 0;
   std::int64_t foundHeaders_ = 0;
 };

@@ -17,12 +17,15 @@ namespace {
 
 constexpr std::string_view kDefaultPair = "0.046 (0)";
 
+// Every note on a record begins so, its number following.
+constexpr std::string_view kNoteStart = "Record ";
+
 std::string NoteForShortRecord(std::uint64_t recordNumber, std::size_t length,
                                const ScoringSettings& scoring) {
   // The shortest length with a hairpin value: HairpinCount(needed, W, H) == 0.
   const std::int64_t needed = -HairpinCount(0, scoring.strandWindow, scoring.hairpinWindow);
-  return "Record " + std::to_string(recordNumber) + " not scored: its " + std::to_string(length) +
-         " residues are fewer than the " + std::to_string(needed) +
+  return std::string(kNoteStart) + std::to_string(recordNumber) + " not scored: its " +
+         std::to_string(length) + " residues are fewer than the " + std::to_string(needed) +
          " that the strand and hairpin windows need";
 }
 
@@ -116,7 +119,9 @@ std::string ScoreRecord(std::string_view sequence, const RecordScoring& settings
 
 RecordOutOfMemoryError::RecordOutOfMemoryError(std::uint64_t recordNumber, std::size_t length)
     : std::runtime_error("record " + std::to_string(recordNumber) + " (" + std::to_string(length) +
-                         " characters) could not be scored: out of memory") {}
+                         " characters) could not be scored: out of memory"),
+      recordNumber_(recordNumber),
+      length_(length) {}
 
 namespace {
 
@@ -156,7 +161,7 @@ void AppendScoreOrDefault(std::uint64_t recordNumber, std::size_t length,
     throw;  // the job is cancelled: no row at all
   } catch (const std::exception& error) {
     row += DefaultScorePart(length, settings.performMrs);
-    note = "Record " + std::to_string(recordNumber) + " not scored: " + error.what();
+    note = std::string(kNoteStart) + std::to_string(recordNumber) + " not scored: " + error.what();
   }
 }
 
@@ -216,6 +221,17 @@ void BuildTalliedRowInto(std::uint64_t recordNumber, std::string_view header,
   StartRow(recordNumber, header, settings.headerStyle, stretches, row);
   note.clear();
   row += DefaultScorePart(static_cast<std::size_t>(cleanedLength), settings.performMrs);
+}
+
+void RenumberRow(std::uint64_t made, std::uint64_t actual, std::string& row, std::string& note) {
+  if (made == actual) return;
+  std::string digits;
+  AppendDecimal(digits, made);
+  std::string number;
+  AppendDecimal(number, actual);
+  // The row begins with its ID; the note, after its opening words, with the same number.
+  row.replace(0, digits.size(), number);
+  if (!note.empty()) note.replace(kNoteStart.size(), digits.size(), number);
 }
 
 RecordRow BuildRecordRow(std::uint64_t recordNumber, std::string record,

@@ -56,6 +56,12 @@ struct RecordRow {
 class RecordOutOfMemoryError : public std::runtime_error {
  public:
   RecordOutOfMemoryError(std::uint64_t recordNumber, std::size_t length);
+  std::uint64_t RecordNumber() const noexcept { return recordNumber_; }
+  std::size_t Length() const noexcept { return length_; }
+
+ private:
+  std::uint64_t recordNumber_;
+  std::size_t length_;
 };
 
 // Header fields, upper-casing, cleaning and ScoreRecord on `record` (its text is consumed).
@@ -63,6 +69,11 @@ class RecordOutOfMemoryError : public std::runtime_error {
 // naming the record number and the reason. Throws RecordOutOfMemoryError when memory runs out.
 RecordRow BuildRecordRow(std::uint64_t recordNumber, std::string record,
                          const RecordScoring& settings);
+
+// A row and its note (or "") built as record `made` and given record number `actual`: the
+// row's ID and the number the note names. For rows made before their record's number in the
+// whole input was known (without a seeded randomized test, which draws from that number).
+void RenumberRow(std::uint64_t made, std::uint64_t actual, std::string& row, std::string& note);
 
 // The same into `row` and `note` (replacing what they held, keeping their storage); `record`
 // is left holding the cleaned sequence. For a loop over many records.

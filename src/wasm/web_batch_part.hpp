@@ -1,17 +1,21 @@
-// The batch scorer of the web page: one piece of an input file scored from bytes that the
-// page pushes in, so that several Web Workers score the pieces of one file at once. The page
-// cuts the text at record starts (ChunkCutter, batch/record_chunks.hpp) and tells each piece
-// where it starts and how many records lie before it; a piece cuts and scores its records
-// with their numbers in the whole input. The rows of the pieces, joined in order under one
-// header line, are the bytes of the single run. No browser code.
+// The batch scorer of the web page: one piece of an input file, a byte range that a Web Worker
+// reads by itself, so that several workers score the pieces of one file at once. A piece
+// finds its own records (RecordRange); their numbers in the whole input come from the header
+// lines before the piece, which the page adds up from the pieces before as they are counted:
+// without a seeded randomized test a piece scores before they are known and numbers its rows
+// after. The rows of the pieces, joined in order under one header line, are the bytes of the
+// single run. No browser code.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "batch/record_cutter.hpp"
+#include "batch/record_range.hpp"
 #include "batch/result_rows.hpp"
 #include "text/line_decoder.hpp"
 
@@ -48,25 +52,36 @@ std::string InputKind(std::string_view head, std::string_view tail, const std::s
 
 class BatchPart {
  public:
-  // The piece of a text named `name` (for messages) that starts at byte `start`, a record
-  // start (0, or the start of a line holding a ">" that is not the text's first such line),
-  // with `recordsBefore` records before it. The whole text is the piece from 0 with none.
-  BatchPart(const RecordScoring& scoring, std::string name, std::uint64_t start = 0,
-            std::int64_t recordsBefore = 0);
+  // The piece [from, to) of a text named `name` (for messages): the records that start in it
+  // (see batch/record_range.hpp), with `headerLinesBefore` header lines before `from` (0 when
+  // `from` is 0), or -1 when they are not known yet: its rows are then held until NumberFrom.
+  // That is refused (std::invalid_argument) with a seeded randomized test, whose shuffles are
+  // drawn from the record numbers. The whole text: the piece from 0 to the end.
+  BatchPart(const RecordScoring& scoring, std::string name, std::uint64_t from = 0,
+            std::uint64_t to = RecordRange::kToTheEnd, std::int64_t headerLinesBefore = 0);
 
+  // Where the next bytes fed must start (the first time: `from` - 1; later it may move back,
+  // see RecordRange::Feed).
+  std::uint64_t ReadOffset() const noexcept { return range_.ReadOffset(); }
+  // The next bytes, from ReadOffset() on. Scores the records they complete. Returns how many
+  // were taken. Throws TextFileError (not text) and RecordOutOfMemoryError.
+  std::size_t Feed(std::string_view bytes);
+  // The text has ended at ReadOffset().
+  void Finish();
+  // Every record of the piece has been scored: no more bytes are needed.
   bool Done() const noexcept { return done_; }
 
-  // The next bytes of the piece. Scores the records they complete. Throws TextFileError (not
-  // text) and RecordOutOfMemoryError.
-  void Feed(std::string_view bytes);
-  // The piece ends where the next record starts: the bytes fed end at that record's line
-  // start, or inside that line before its ">" (such bytes are dropped).
-  void EndAtRecordStart();
-  // The text has ended.
-  void Finish();
+  // The header lines whose line starts in the piece, once Counted() (before Done()).
+  bool Counted() const noexcept { return range_.Counted(); }
+  std::int64_t HeaderLines() const noexcept { return range_.HeaderLines(); }
+  // The header lines before the piece, when they were not known: the rows held so far are
+  // numbered, and the later ones as they come. Throws RecordOutOfMemoryError, naming its
+  // number, for a record that ran out of memory before its number was known.
+  void NumberFrom(std::int64_t headerLinesBefore);
+  bool Numbered() const noexcept { return numbered_; }
 
-  // The rows made since the last call (CR LF after each), and notes on records that got the
-  // default row although long enough (one per line).
+  // The rows made and numbered since the last call (CR LF after each), and notes on records
+  // that got the default row although long enough (one per line).
   std::string TakeRows();
   std::string TakeNotes();
 
@@ -74,21 +89,36 @@ class BatchPart {
   std::int64_t RecordsScored() const noexcept { return scored_; }
 
  private:
+  void Begin();
   void ScoreReadyRecords();
+  void Keep(std::uint64_t place);
   void EndText();
 
   RecordScoring settings_;
   std::string name_;
+  RecordRange range_;
+  bool begun_ = false;  // the first record's bytes have come
   bool done_ = false;
   RecordCutter cutter_;
   LineDecoder decoder_;
-  std::uint64_t recordNumber_ = 0;  // of the last record cut
+  const bool knownFromStart_;  // the header lines before the piece were given
+  bool numbered_;
+  bool dropFirst_ = false;  // the first record cut starts at the text's first header line
+  std::uint64_t base_ = 0;  // record number = base_ + records cut in the piece
+  std::uint64_t cut_ = 0;
   std::int64_t scored_ = 0;
+  std::uint64_t failedAt_ = 0;  // before numbering: the record that ran out of memory (from 1)
+  std::size_t failedLength_ = 0;
   std::string record_;
   std::string row_;
   std::string note_;
   std::string rows_;
   std::string notes_;
+  // Before numbering: the rows made (numbered from 1 in the piece), each one's end, and the
+  // notes with their record's place.
+  std::string heldRows_;
+  std::vector<std::size_t> heldEnds_;
+  std::vector<std::pair<std::uint64_t, std::string>> heldNotes_;
 };
 
 }  // namespace draveth::web

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "batch/record_chunks.hpp"
+#include "batch/record_range.hpp"
 #include "single/plot_geometry.hpp"
 #include "wasm/web_analysis.hpp"
 #include "wasm/web_batch_part.hpp"
@@ -117,35 +117,43 @@ std::string BatchHeader(const val& form) {
   return checked.scoring ? ResultsHeaderLine(*checked.scoring) : std::string();
 }
 
-// What the page asks of a worker's pieces of one text: the form is checked once, then each
-// piece is begun in turn. Errors come back as texts, not exceptions.
-class PartJob {
+std::uint64_t PieceEnd(double to) {
+  return to < 0 ? RecordRange::kToTheEnd : static_cast<std::uint64_t>(to);
+}
+
+// A piece of a batch run as a worker reads it (BatchPart): bytes [from, to) of the file (to <
+// 0: to its end), with `headerLinesBefore` header lines before it (< 0: not known yet). The
+// form is checked by the caller first (batchFormError). Errors come back as texts, not
+// exceptions.
+class PieceJob {
  public:
-  PartJob(const val& form, std::string name) : name_(std::move(name)) {
+  PieceJob(const val& form, std::string name, double from, double to, double headerLinesBefore) {
     CheckedBatchForm checked = CheckBatchForm(FormOf(form));
     if (!checked.scoring) throw std::invalid_argument(checked.error);
-    scoring_ = *checked.scoring;
+    part_ = std::make_unique<BatchPart>(*checked.scoring, std::move(name),
+                                        static_cast<std::uint64_t>(from), PieceEnd(to),
+                                        static_cast<std::int64_t>(headerLinesBefore));
   }
-  // The next piece: it starts at byte `start` (a record start) with `recordsBefore` records
-  // before it. Rows and notes not taken are dropped with the piece before.
-  void begin(double start, double recordsBefore) {
-    error_.clear();
-    part_ = std::make_unique<BatchPart>(scoring_, name_, static_cast<std::uint64_t>(start),
-                                        static_cast<std::int64_t>(recordsBefore));
-  }
-  bool done() const { return part_->Done(); }
-  double records() const { return static_cast<double>(part_->RecordsScored()); }
-  std::string error() const { return error_; }
-  // False after an error (then error() says it and the part is done).
-  bool feed(const val& bytes) {
-    return Guard([&] { part_->Feed(BytesInto(bytes, fed_)); });
-  }
-  bool endAtRecordStart() {
-    return Guard([&] { part_->EndAtRecordStart(); });
+  double readOffset() const { return static_cast<double>(part_->ReadOffset()); }
+  // The bytes taken of `bytes` (which start at readOffset()); -1 after an error (error() says
+  // it; the piece is then over).
+  double feed(const val& bytes) {
+    std::size_t taken = 0;
+    return Guard([&] { taken = part_->Feed(BytesInto(bytes, fed_)); }) ? static_cast<double>(taken)
+                                                                       : -1;
   }
   bool finish() {
     return Guard([&] { part_->Finish(); });
   }
+  bool done() const { return part_->Done(); }
+  bool counted() const { return part_->Counted(); }
+  double headerLines() const { return static_cast<double>(part_->HeaderLines()); }
+  bool numbered() const { return part_->Numbered(); }
+  bool numberFrom(double headerLinesBefore) {
+    return Guard([&] { part_->NumberFrom(static_cast<std::int64_t>(headerLinesBefore)); });
+  }
+  double records() const { return static_cast<double>(part_->RecordsScored()); }
+  std::string error() const { return error_; }
   // The rows as UTF-8 bytes (a Uint8Array of their own): the page joins them into the CSV
   // without decoding and encoding them again.
   val takeRows() {
@@ -169,33 +177,26 @@ class PartJob {
     }
     return false;
   }
-  std::string name_;
-  RecordScoring scoring_;
   std::unique_ptr<BatchPart> part_;
   std::string error_;
   std::string fed_;  // the block being fed
 };
 
-// The page's cut of a plain text into pieces: fed the text in order, it returns the pieces
-// begun in each block of bytes as { offset, recordsBefore } objects.
-class ChunkJob {
+// The header lines that start in bytes [from, to) of a file, read from readOffset() on: what
+// the pieces after need before a seeded randomized test can number their records.
+class PieceCount {
  public:
-  explicit ChunkJob(double chunkBytes) : cutter_(static_cast<std::uint64_t>(chunkBytes)) {}
-  val feed(const val& bytes) {
-    val starts = val::array();
-    const std::vector<ChunkStart>& found = cutter_.Feed(BytesInto(bytes, fed_));
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      val start = val::object();
-      start.set("offset", static_cast<double>(found[i].offset));
-      start.set("recordsBefore", static_cast<double>(found[i].recordsBefore));
-      starts.set(i, start);
-    }
-    return starts;
-  }
+  PieceCount(double from, double to)
+      : range_(static_cast<std::uint64_t>(from), PieceEnd(to), -1, RecordRange::Purpose::kCount) {}
+  double readOffset() const { return static_cast<double>(range_.ReadOffset()); }
+  double feed(const val& bytes) { return static_cast<double>(range_.Feed(BytesInto(bytes, fed_))); }
+  void endOfText() { range_.EndOfText(); }
+  bool counted() const { return range_.Counted(); }
+  double headerLines() const { return static_cast<double>(range_.HeaderLines()); }
 
  private:
-  ChunkCutter cutter_;
-  std::string fed_;  // the block being cut
+  RecordRange range_;
+  std::string fed_;
 };
 
 val Kind(const val& head, const val& tail, const std::string& name) {
@@ -218,18 +219,25 @@ EMSCRIPTEN_BINDINGS(draveth_engine) {
   emscripten::function("batchFormError", &BatchFormError);
   emscripten::function("batchHeader", &BatchHeader);
   emscripten::function("inputKind", &Kind);
-  emscripten::class_<PartJob>("PartJob")
-      .constructor<const emscripten::val&, std::string>()
-      .function("begin", &PartJob::begin)
-      .function("done", &PartJob::done)
-      .function("records", &PartJob::records)
-      .function("error", &PartJob::error)
-      .function("feed", &PartJob::feed)
-      .function("endAtRecordStart", &PartJob::endAtRecordStart)
-      .function("finish", &PartJob::finish)
-      .function("takeRows", &PartJob::takeRows)
-      .function("takeNotes", &PartJob::takeNotes);
-  emscripten::class_<ChunkJob>("ChunkCutter")
-      .constructor<double>()
-      .function("feed", &ChunkJob::feed);
+  emscripten::class_<PieceJob>("PieceJob")
+      .constructor<const emscripten::val&, std::string, double, double, double>()
+      .function("readOffset", &PieceJob::readOffset)
+      .function("feed", &PieceJob::feed)
+      .function("finish", &PieceJob::finish)
+      .function("done", &PieceJob::done)
+      .function("counted", &PieceJob::counted)
+      .function("headerLines", &PieceJob::headerLines)
+      .function("numbered", &PieceJob::numbered)
+      .function("numberFrom", &PieceJob::numberFrom)
+      .function("records", &PieceJob::records)
+      .function("error", &PieceJob::error)
+      .function("takeRows", &PieceJob::takeRows)
+      .function("takeNotes", &PieceJob::takeNotes);
+  emscripten::class_<PieceCount>("PieceCount")
+      .constructor<double, double>()
+      .function("readOffset", &PieceCount::readOffset)
+      .function("feed", &PieceCount::feed)
+      .function("endOfText", &PieceCount::endOfText)
+      .function("counted", &PieceCount::counted)
+      .function("headerLines", &PieceCount::headerLines);
 }

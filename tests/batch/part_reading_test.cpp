@@ -2,6 +2,7 @@
 // count, the parts' records joined are the whole input's records, numbered alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,7 @@
 #include "batch/header_fields.hpp"
 #include "batch/input_index.hpp"
 #include "batch/part_plan.hpp"
-#include "batch/record_chunks.hpp"
+#include "batch/record_range.hpp"
 #include "batch/record_reader.hpp"
 #include "batch/record_split.hpp"
 #include "batch/record_starts.hpp"
@@ -200,50 +201,175 @@ std::vector<std::pair<std::uint64_t, bool>> LinesOf(const std::string& bytes) {
   return lines;
 }
 
-// Pieces of about `chunk` bytes: each starts at the first record start (a header line other
-// than the text's first) at least `chunk` bytes after the one before, and knows the records
-// before it; whatever blocks the text arrives in.
-TEST(ChunkCutter, CutsAtTheFirstRecordStartPastEachPieceLength) {
-  std::vector<std::pair<const char*, std::string>> inputs(kTrickyInputs.begin(),
-                                                          kTrickyInputs.end());
+// What a piece [from, to) must give, found the plain way from the lines: the records that
+// start in it, from the first one's start up to the ">" of the next record start, and its
+// header lines. `known`: the header lines before it were given; else every header line of the
+// piece is taken for a record start.
+struct PieceBytes {
+  bool hasRecords = false;
+  std::uint64_t firstStart = 0;
+  std::string passed;
+  bool endedAtStart = false;
+  std::int64_t headerLines = 0;
+  std::int64_t recordsBefore = 0;
+};
+
+PieceBytes ExpectedPiece(const std::string& bytes, std::uint64_t from, std::uint64_t to,
+                         bool known) {
+  const auto lines = LinesOf(bytes);
+  // Record starts, with the header lines before each: offset 0, and every header line but
+  // the text's first (when the piece does not know whether one came before: every one).
+  std::vector<std::pair<std::uint64_t, std::int64_t>> starts;
+  if (from == 0) starts.emplace_back(0, 0);
+  std::int64_t headers = 0;
+  PieceBytes piece;
+  for (const auto& [start, header] : lines) {
+    if (!header) continue;
+    if (start >= from && start < to) ++piece.headerLines;
+    if (headers >= 1 || (!known && from > 0)) starts.emplace_back(start, headers);
+    ++headers;
+  }
+  std::size_t k = 0;
+  while (k < starts.size() && starts[k].first < from) ++k;
+  if (k == starts.size() || starts[k].first >= to) return piece;
+  piece.hasRecords = true;
+  piece.firstStart = starts[k].first;
+  piece.recordsBefore = known || from == 0 ? starts[k].second : 1;
+  while (k < starts.size() && starts[k].first < to) ++k;
+  std::size_t end = bytes.size();
+  if (k < starts.size()) {
+    piece.endedAtStart = true;
+    end = bytes.find('>', starts[k].first);
+  }
+  piece.passed = bytes.substr(piece.firstStart, end - piece.firstStart);
+  return piece;
+}
+
+// The piece as RecordRange finds it, fed from its ReadOffset() in blocks of `block` bytes.
+PieceBytes ScannedPiece(const std::string& bytes, std::uint64_t from, std::uint64_t to,
+                        std::int64_t headerLinesBefore, std::size_t block,
+                        RecordRange::Purpose purpose = RecordRange::Purpose::kRecords) {
+  RecordRange range(from, to, headerLinesBefore, purpose);
+  PieceBytes piece;
+  const auto sink = [&](std::string_view b) { piece.passed.append(b); };
+  for (int step = 0; !range.Ended(); ++step) {
+    if (step > 100000) {
+      ADD_FAILURE() << "no end";
+      break;
+    }
+    const std::uint64_t at = range.ReadOffset();
+    if (at >= bytes.size()) {
+      range.EndOfText();
+      break;
+    }
+    (void)range.Feed(std::string_view(bytes).substr(at, block), sink);
+  }
+  // (The whole text has nothing to count for pieces after it.)
+  const bool whole = from == 0 && to == RecordRange::kToTheEnd;
+  EXPECT_EQ(range.Counted(), !whole);
+  piece.hasRecords = range.HasRecords();
+  piece.firstStart = range.FirstStart();
+  piece.endedAtStart = range.EndedAtRecordStart();
+  piece.headerLines = range.HeaderLines();
+  piece.recordsBefore = range.RecordsBefore();
+  return piece;
+}
+
+void ExpectPiecesFound(const std::string& bytes) {
+  const auto lines = LinesOf(bytes);
+  const auto headersBefore = [&](std::uint64_t offset) {
+    std::int64_t n = 0;
+    for (const auto& [start, header] : lines) n += header && start < offset ? 1 : 0;
+    return n;
+  };
+  for (int n = 1; n <= 7; ++n) {
+    for (int k = 0; k < n; ++k) {
+      const std::uint64_t from = PartTarget(bytes.size(), k, n);
+      const std::uint64_t to =
+          k + 1 == n ? RecordRange::kToTheEnd : PartTarget(bytes.size(), k + 1, n);
+      if (from >= to || (from > 0 && from >= bytes.size())) continue;
+      SCOPED_TRACE("piece " + std::to_string(k + 1) + "/" + std::to_string(n));
+      for (const bool known : {true, false}) {
+        SCOPED_TRACE(known ? "header lines before known" : "header lines before not known");
+        const PieceBytes expected = ExpectedPiece(bytes, from, to, known);
+        for (const std::size_t block : {std::size_t{1}, std::size_t{7}, bytes.size() + 1}) {
+          SCOPED_TRACE(block);
+          const PieceBytes got =
+              ScannedPiece(bytes, from, to, known ? headersBefore(from) : -1, block);
+          EXPECT_EQ(got.hasRecords, expected.hasRecords);
+          EXPECT_EQ(got.passed, expected.passed);
+          if (from > 0 || to != RecordRange::kToTheEnd) {
+            EXPECT_EQ(got.headerLines, expected.headerLines);
+          }
+          if (!expected.hasRecords) continue;
+          EXPECT_EQ(got.firstStart, expected.firstStart);
+          EXPECT_EQ(got.endedAtStart, expected.endedAtStart);
+          EXPECT_EQ(got.recordsBefore, expected.recordsBefore);
+        }
+        if (to == RecordRange::kToTheEnd) continue;  // no piece after it needs the count
+        const PieceBytes counted =
+            ScannedPiece(bytes, from, to, -1, 5, RecordRange::Purpose::kCount);
+        EXPECT_EQ(counted.headerLines, expected.headerLines) << "the count alone";
+        EXPECT_EQ(counted.passed, "") << "the count alone";
+      }
+    }
+  }
+}
+
+const std::string kManyRecords = [] {
   const std::string residues(70, 'W');
   std::string many;
   for (int i = 0; i < 40; ++i) {
     many += (i % 3 == 0 ? "x >" : ">") + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
     for (int k = 0; k < i % 4; ++k) many += residues + (i % 5 == 0 ? "\r" : "\n");
   }
-  inputs.emplace_back("many records of several lines", many);
-  for (const auto& [name, bytes] : inputs) {
+  return many;
+}();
+
+// A piece of any byte range finds the records that start in it, whatever blocks its bytes
+// arrive in and whether the header lines before it are known; it counts its header lines,
+// also when asked for the count alone.
+TEST(RecordRange, FindsTheRecordsThatStartInAByteRange) {
+  for (const auto& [name, bytes] : kTrickyInputs) {
     SCOPED_TRACE(name);
-    const auto lines = LinesOf(bytes);
-    for (const std::uint64_t chunk : {1, 5, 64, 300, 5000}) {
-      SCOPED_TRACE(chunk);
-      std::vector<ChunkStart> expected;
-      std::int64_t headers = 0;
-      std::uint64_t next = chunk;
-      for (const auto& [start, header] : lines) {
-        if (!header) continue;
-        if (headers >= 1 && start >= next) {
-          expected.push_back({start, headers});
-          next = start + chunk;
-        }
-        ++headers;
-      }
-      for (const std::size_t block : {std::size_t{1}, std::size_t{7}, bytes.size() + 1}) {
-        ChunkCutter cutter(chunk);
-        std::vector<ChunkStart> found;
-        for (std::size_t at = 0; at < bytes.size(); at += block) {
-          const auto& starts = cutter.Feed(std::string_view(bytes).substr(at, block));
-          found.insert(found.end(), starts.begin(), starts.end());
-        }
-        ASSERT_EQ(found.size(), expected.size()) << "blocks of " << block;
-        for (std::size_t k = 0; k < found.size(); ++k) {
-          EXPECT_EQ(found[k].offset, expected[k].offset) << "piece " << k + 1;
-          EXPECT_EQ(found[k].recordsBefore, expected[k].recordsBefore) << "piece " << k + 1;
-        }
-      }
-    }
+    ExpectPiecesFound(bytes);
   }
+  SCOPED_TRACE("many records of several lines");
+  ExpectPiecesFound(kManyRecords);
+}
+
+TEST(RecordRange, RandomTexts) {
+  std::mt19937 random(27);
+  const std::vector<std::string> pieces = {">",  "A", "CD",  "\n",        "\r\n",
+                                           "\r", "x", ">h ", "KLMNPQRSTV"};
+  for (int round = 0; round < 120; ++round) {
+    std::string bytes;
+    const int length = static_cast<int>(random() % 50);
+    for (int i = 0; i < length; ++i) bytes += pieces[random() % pieces.size()];
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    ExpectPiecesFound(bytes);
+  }
+}
+
+// A start line whose ">" comes long after its start, begun in bytes fed before: the piece is
+// fed again from the line's start. A line through several pieces leaves them without records.
+TEST(RecordRange, ReadsALateStartLineAgainFromItsStart) {
+  const std::string line(5000, 'A');
+  const std::string bytes = ">a\n" + line + "\n" + line + " late>b\nCD\n" + line + "\n>c\nEF\n";
+  const std::uint64_t from = 3000;
+  RecordRange range(from, 9000, 1);
+  std::string passed;
+  std::vector<std::uint64_t> reads;
+  while (!range.Ended()) {
+    reads.push_back(range.ReadOffset());
+    (void)range.Feed(std::string_view(bytes).substr(range.ReadOffset(), 1000),
+                     [&](std::string_view b) { passed.append(b); });
+  }
+  const std::uint64_t lateStart = 3 + line.size() + 1;
+  EXPECT_EQ(range.FirstStart(), lateStart);
+  EXPECT_NE(std::find(reads.begin(), reads.end(), lateStart), reads.end()) << "read again";
+  EXPECT_EQ(passed, bytes.substr(lateStart, bytes.find(">c") - lateStart));
+  ExpectPiecesFound(bytes);
 }
 
 TEST(InputIndex, IsRefusedOnceTheInputChanges) {

@@ -5,6 +5,8 @@
 
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/example_sequences.hpp"
 
@@ -92,6 +94,29 @@ TEST(BuildRecordRow, RecordTooShortForTheWindowsGetsDefaultRowAndNote) {
   EXPECT_EQ(row.note,
             "Record 5 not scored: its 60 residues are fewer than the 61 that the strand and "
             "hairpin windows need");
+}
+
+// A row made before its record's number was known, renumbered: the same row and note as if
+// built with that number, for numbers of more digits, fewer and the same.
+TEST(RenumberRow, GivesTheRowAndNoteOfTheRecordsNumber) {
+  RecordScoring settings = Settings(true, false, 4000);
+  settings.scoring = {19, 4, true};
+  const std::string record = ">gi|7,8|ref| a [E. coli]\n" + std::string(60, 'A');
+  for (const auto& [made, actual] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
+           {1, 12345}, {9, 10}, {123, 4}, {5, 5}, {10, 99}}) {
+    SCOPED_TRACE(testing::Message() << made << " as " << actual);
+    RecordRow row = BuildRecordRow(made, record, settings);
+    RenumberRow(made, actual, row.row, row.note);
+    const RecordRow expected = BuildRecordRow(actual, record, settings);
+    EXPECT_EQ(row.row, expected.row);
+    EXPECT_EQ(row.note, expected.note);
+    // Without a note, only the row changes.
+    std::string plain = BuildRecordRow(made, record, settings).row;
+    std::string noNote;
+    RenumberRow(made, actual, plain, noNote);
+    EXPECT_EQ(plain, expected.row);
+    EXPECT_EQ(noNote, "");
+  }
 }
 
 }  // namespace

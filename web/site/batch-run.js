@@ -1,70 +1,44 @@
-// One run of the batch scorer over several workers. A plain text is read once, here, in
-// slices; the engine's ChunkCutter finds a record start about every `chunkBytes` bytes and
-// the records before it, and each piece so cut goes, as its bytes arrive, to the worker with
-// the least work waiting (pieces are small, so the workers end close together even when the
-// randomized test makes some records much dearer than others). A gzip or BGZF file is read
-// and scored by one worker. The rows come back per piece; the CSV is the header line and the
-// pieces' rows in order.
+// One run of the batch scorer over several workers. A plain text is cut into byte ranges
+// (pieces) that the workers read and score by themselves: the page never touches the file's
+// bytes. A piece holds the records that start in it; the records' numbers come from the
+// header lines before it, which the page adds up as the workers count each piece's. Without a
+// seeded randomized test a worker scores a piece before that number is known and numbers its
+// rows once told; with one (whose shuffles are drawn from the record numbers) it counts the
+// piece's header lines first and scores once the pieces before have been counted. A gzip or
+// BGZF file, a UTF-16 text and a run of one worker are one piece. The rows come back per
+// piece; the CSV is the header line and the pieces' rows in order.
 
-// Slices of the file grow from the first to the largest: each read of a File is a round trip
-// to the browser's own process, so a few large reads are quicker than many small ones, while
-// a small first one lets the workers start early. Two reads are under way at once.
-const FIRST_SLICE = 1 << 18;
-const LARGEST_SLICE = 4 << 20;
-const READS_AHEAD = 2;
-// A worker holds at most this many pieces (the one it scores and the next), and at most this
-// many bytes handed over and not yet scored: memory stays flat whatever the file's size.
+// A worker holds at most this many pieces: the one it scores and the next.
 const HELD_PIECES = 2;
-const BACKLOG_BYTES = 4 << 20;
 const FOLD_BYTES = 8 << 20;
 
-// The file's slices in order, with reads ahead; next() resolves to null at the end.
-function sliceReader(file) {
-  let offset = 0;
-  let size = FIRST_SLICE;
-  const reads = [];
-  const fill = () => {
-    while (reads.length < READS_AHEAD && offset < file.size) {
-      const at = offset;
-      const length = Math.min(size, file.size - at);
-      const read = file.slice(at, at + length).arrayBuffer()
-        .then((buffer) => ({ offset: at, bytes: new Uint8Array(buffer) }));
-      read.catch(() => {});  // a read ahead that is never awaited (a cancel) fails silently
-      reads.push(read);
-      offset += length;
-      size = Math.min(2 * size, LARGEST_SLICE);
-    }
-  };
-  return {
-    async next() {
-      fill();
-      const read = reads.shift();
-      fill();
-      return read ? read : null;
-    },
-  };
-}
-
-// state: { file, kind, form, workers, chunkBytes (null: one piece), onProgress(run),
-//          onNotes(text), onEnd(run) }. Returns the run: `fed` (bytes scored; of a compressed
-// file its compressed bytes), `records`, and once ended `failure` (a message) or
-// csvParts() (the rows' Blobs and byte arrays, in order). stop() ends it; the caller ends
-// or keeps the workers.
+// state: { file, kind, form, workers, pieceBytes (null: one piece), countFirst (the pieces'
+//          header lines are counted before they are scored), onProgress(run), onNotes(text),
+//          onEnd(run) }. Returns the run: `fed` (bytes scored; of a compressed file its
+// compressed bytes), `records`, and once ended `failure` (a message) or csvParts() (the rows'
+// Blobs and byte arrays, in order). stop() ends it; the caller ends or keeps the workers.
 export function startRun(engine, state) {
   const run = {
-    ...state, started: performance.now(), chunks: [], fed: 0, records: 0, dispatched: false,
-    stopped: false, failedChunk: null, failure: undefined, waiters: [],
+    ...state, started: performance.now(), chunks: [], fed: 0, records: 0, stopped: false,
+    failedChunk: null, failure: undefined,
   };
-  const wake = () => {
-    const waiters = run.waiters;
-    run.waiters = [];
-    for (const resolve of waiters) resolve();
-  };
-  const waitForWorkers = () => new Promise((resolve) => run.waiters.push(resolve));
   run.stop = () => {
     run.stopped = true;
-    wake();
   };
+
+  // The pieces: byte ranges [from, to) of the text (to -1: to its end), each with the header
+  // lines before it once known.
+  const size = run.file.size;
+  const onePiece = run.kind !== 'text' || run.workers.length === 1 || !run.pieceBytes;
+  const count = onePiece ? 1 : Math.max(1, Math.ceil(size / run.pieceBytes));
+  for (let k = 0; k < count; ++k) {
+    run.chunks.push({
+      index: k, from: k * (onePiece ? 0 : run.pieceBytes), to: k + 1 === count ? -1 : (k + 1) * run.pieceBytes,
+      worker: -1, before: k === 0 ? 0 : null, headerLines: null, numberSent: false,
+      fed: 0, records: 0, rows: [], ended: false,
+    });
+  }
+  let dispatched = 0;  // pieces handed to a worker
 
   // The lowest failing piece decides: its message is the one the single run would give.
   // `endedBelow`: the pieces before it have all ended.
@@ -74,7 +48,6 @@ export function startRun(engine, state) {
     while (endedBelow < run.chunks.length && run.chunks[endedBelow].ended) ++endedBelow;
     const upTo = run.failedChunk ?? run.chunks.length;
     if (endedBelow < upTo) return;
-    if (run.failedChunk === null && !run.dispatched) return;
     run.stop();
     run.onEnd(run);
   }
@@ -84,7 +57,6 @@ export function startRun(engine, state) {
       run.failedChunk = chunk;
       run.failure = message;
     }
-    wake();
     settle();
   }
 
@@ -94,6 +66,26 @@ export function startRun(engine, state) {
     chunk.ended = true;
     held[chunk.worker].delete(chunk);
   };
+
+  // A piece's header lines are known: the pieces after it whose own count is known in turn
+  // learn the header lines before them.
+  let numbered = 1;  // pieces before this one know the header lines before them
+  function counted(chunk, headerLines) {
+    chunk.headerLines = headerLines;
+    while (numbered < run.chunks.length && run.chunks[numbered - 1].headerLines !== null) {
+      const previous = run.chunks[numbered - 1];
+      run.chunks[numbered].before = previous.before + previous.headerLines;
+      sendNumber(run.chunks[numbered]);
+      ++numbered;
+    }
+  }
+  function sendNumber(chunk) {
+    if (chunk.worker < 0 || chunk.numberSent || chunk.before === null) return;
+    chunk.numberSent = true;
+    run.workers[chunk.worker].postMessage({ type: 'number', chunk: chunk.index,
+                                            headerLinesBefore: chunk.before });
+  }
+
   run.workers.forEach((worker, w) => {
     worker.onmessage = (e) => {
       const m = e.data;
@@ -107,13 +99,13 @@ export function startRun(engine, state) {
         run.records += m.records - chunk.records;
         chunk.records = m.records;
       }
-      if (m.type === 'progress') {
-        run.onProgress(run);
-        wake();
+      if (m.type === 'progress' || m.type === 'done') run.onProgress(run);
+      if (m.type === 'counted') {
+        counted(chunk, m.headerLines);
       } else if (m.type === 'done') {
         ended(chunk);
         if (loose >= FOLD_BYTES) fold();
-        wake();
+        dispatch();
         settle();
       } else if (m.type === 'error') {
         // (An error before any piece, such as refused settings, counts as the first's.)
@@ -160,116 +152,36 @@ export function startRun(engine, state) {
     return parts;
   };
 
-  const backlog = (w) => {
-    let bytes = 0;
-    for (const c of held[w]) bytes += c.sent - c.fed;
-    return bytes;
-  };
-
-  // A new piece goes to the worker with the fewest pieces, then the fewest bytes, waiting.
-  async function openChunk(start, recordsBefore) {
-    for (;;) {
-      if (run.stopped || run.failedChunk !== null) return null;
+  // Hands out the next pieces, in order, each to the worker holding the fewest.
+  function dispatch() {
+    while (!run.stopped && run.failedChunk === null && dispatched < run.chunks.length) {
       let best = -1;
       for (let w = 0; w < run.workers.length; ++w) {
-        const n = held[w].size;
-        if (n >= HELD_PIECES) continue;
-        if (best < 0 || n < held[best].size ||
-            (n === held[best].size && backlog(w) < backlog(best))) best = w;
+        if (held[w].size < HELD_PIECES && (best < 0 || held[w].size < held[best].size)) best = w;
       }
-      if (best >= 0) {
-        const chunk = { index: run.chunks.length, worker: best, sent: 0, fed: 0, records: 0,
-                        rows: [], ended: false };
-        run.chunks.push(chunk);
-        held[best].add(chunk);
-        run.workers[best].postMessage({ type: 'piece', chunk: chunk.index, start, recordsBefore });
-        return chunk;
-      }
-      await waitForWorkers();
-    }
-  }
-
-  // Bytes `from`..`to` of the text (within `slice`) to the piece's worker, after waiting
-  // while that worker holds too many bytes not yet scored.
-  async function send(chunk, slice, from, to) {
-    if (to <= from) return;
-    while (!run.stopped && backlog(chunk.worker) > BACKLOG_BYTES) await waitForWorkers();
-    if (run.stopped || run.failedChunk !== null) return;
-    // A whole slice (one worker) is handed over as it is, not copied; the caller uses it no
-    // more.
-    const whole = from === slice.offset && to === slice.offset + slice.bytes.length &&
-      slice.bytes.byteLength === slice.bytes.buffer.byteLength;
-    const bytes = whole ? slice.bytes.buffer
-      : slice.bytes.slice(from - slice.offset, to - slice.offset).buffer;
-    chunk.sent += bytes.byteLength;
-    run.workers[chunk.worker].postMessage({ type: 'bytes', chunk: chunk.index, bytes }, [bytes]);
-  }
-
-  // A piece's start line that began before the slice in hand (its ">" came late) is read
-  // again from the file.
-  async function sendAgain(chunk, from, to) {
-    for (let at = from; at < to && !run.stopped; at += LARGEST_SLICE) {
-      const end = Math.min(to, at + LARGEST_SLICE);
-      const bytes = new Uint8Array(await run.file.slice(at, end).arrayBuffer());
-      await send(chunk, { offset: at, bytes }, at, end);
-    }
-  }
-
-  function endChunk(chunk, textEnds) {
-    run.workers[chunk.worker].postMessage({ type: 'end', chunk: chunk.index, textEnds });
-  }
-
-  async function dispatchText() {
-    const cutter = run.chunkBytes ? new engine.ChunkCutter(run.chunkBytes) : null;
-    try {
-      let current = await openChunk(0, 0);
-      const slices = sliceReader(run.file);
-      for (;;) {
-        if (!current) return;
-        const slice = await slices.next();
-        if (run.stopped || run.failedChunk !== null) return;
-        if (!slice) break;
-        // The slice is cut and handed out a piece's length at a time, so that the workers
-        // get their first bytes early and the cut of a large slice never keeps them waiting.
-        const step = run.chunkBytes ?? slice.bytes.length;
-        for (let at = 0; at < slice.bytes.length; at += step) {
-          const block = { offset: slice.offset + at, bytes: slice.bytes.subarray(at, at + step) };
-          const starts = cutter ? cutter.feed(block.bytes) : [];
-          let from = block.offset;
-          for (const start of starts) {
-            await send(current, slice, from, start.offset);
-            endChunk(current, false);
-            current = await openChunk(start.offset, start.recordsBefore);
-            if (!current) return;
-            if (start.offset < slice.offset) await sendAgain(current, start.offset, slice.offset);
-            from = Math.max(start.offset, slice.offset);
-          }
-          await send(current, slice, from, block.offset + block.bytes.length);
-        }
-      }
-      if (run.stopped || run.failedChunk !== null) return;
-      endChunk(current, true);
-      run.dispatched = true;
-      settle();
-    } catch (error) {
-      fail(run.chunks.length - 1, `cannot read '${run.file.name}': ${error.message || error}`);
-    } finally {
-      cutter?.delete();
+      if (best < 0) return;
+      const chunk = run.chunks[dispatched++];
+      chunk.worker = best;
+      held[best].add(chunk);
+      chunk.numberSent = chunk.before !== null;
+      run.workers[best].postMessage({ type: 'piece', chunk: chunk.index, from: chunk.from,
+                                      to: chunk.to, headerLinesBefore: chunk.before ?? -1 });
     }
   }
 
   if (run.kind === 'gzip' || run.kind === 'bgzf') {
-    const chunk = { index: 0, worker: 0, sent: 0, fed: 0, records: 0, rows: [], ended: false };
-    run.chunks.push(chunk);
+    const chunk = run.chunks[0];
+    chunk.worker = 0;
     held[0].add(chunk);
+    dispatched = 1;
     run.workers[0].postMessage({ type: 'compressed', file: run.file, form: run.form, chunk: 0,
                                  kind: run.kind });
-    run.dispatched = true;
   } else {
     for (const worker of run.workers) {
-      worker.postMessage({ type: 'run', form: run.form, name: run.file.name });
+      worker.postMessage({ type: 'run', form: run.form, name: run.file.name, file: run.file,
+                           countFirst: run.countFirst && !onePiece });
     }
-    void dispatchText();
+    dispatch();
   }
   return run;
 }

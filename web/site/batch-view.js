@@ -5,11 +5,14 @@ import { download } from './download.js';
 import { engineWorker } from './engine-module.js';
 
 const $ = (id) => document.getElementById(id);
-// Pieces smaller than this are not worth handing out; a run has about PIECES_PER_WORKER
-// pieces per worker (for balance), of at most LARGEST_PIECE bytes.
+// Pieces smaller than this are not worth handing out; a run has about this many pieces per
+// worker (each costs a few reads of the file, and they balance the work: the workers end
+// close together), more with the randomized test, where records cost far more and far more
+// unevenly. A worker holds the bytes of at most two pieces.
 const SMALLEST_PIECE = 4096;
-const LARGEST_PIECE = 1 << 20;
-const PIECES_PER_WORKER = 16;
+const LARGEST_PIECE = 4 << 20;
+const PIECES_PER_WORKER = 4;
+const PIECES_PER_WORKER_MRS = 16;
 const PROGRESS_MS = 16;
 
 export function setUpBatchView(engine) {
@@ -123,14 +126,17 @@ export function setUpBatchView(engine) {
     // A plain text is cut into pieces for several workers; gzip, BGZF and UTF-16 go to one.
     const count = kind.kind === 'text'
       ? Math.max(1, Math.min(wanted, Math.floor(file.size / SMALLEST_PIECE))) : 1;
-    const chunkBytes = count > 1 ? Math.min(LARGEST_PIECE, Math.max(SMALLEST_PIECE,
-      Math.ceil(file.size / (count * PIECES_PER_WORKER)))) : null;
+    const perWorker = settings.mrs ? PIECES_PER_WORKER_MRS : PIECES_PER_WORKER;
+    const pieceBytes = count > 1 ? Math.min(LARGEST_PIECE, Math.max(SMALLEST_PIECE,
+      Math.ceil(file.size / (count * perWorker)))) : null;
     const workers = [];
     for (let k = 0; k < count; ++k) workers.push(idleWorkers.pop() ?? engineWorker());
     $('btnCancel').disabled = false;
     $('batchProgress').value = 0;
     run = startRun(engine, {
-      file, kind: kind.kind, form: settings, workers, chunkBytes, size: file.size,
+      file, kind: kind.kind, form: settings, workers, pieceBytes, size: file.size,
+      // A seeded randomized test draws each record's shuffles from its number.
+      countFirst: settings.mrs && settings.seed !== '',
       header: engine.batchHeader(settings),
       onProgress: (state) => {
         // At most one update of the bar and the status a frame's time.

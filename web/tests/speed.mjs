@@ -1,6 +1,6 @@
 // Speed of the web page's batch scorer in headless chromium against the native command, for
 // bench/web_speed.sh. Prints one line per setting: the best and the median wall time of RUNS
-// runs; the ratios of the best times, and of the medians.
+// runs; the ratios of the best times, and of the medians. NO_MRS=1: without the MRS runs.
 //   node speed.mjs SITE_DIR DRAVETH INPUT RUNS
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -66,14 +66,18 @@ try {
   console.log(`load average before: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')} ` +
               `(${os.cpus().length} cores)`);
   const plain = await page({}, [1, 2], ['--threads', '1']);
-  const mrs = await page({ mrs: true }, [1, 2], ['--mrs', '--seed', '1', '--threads', '1']);
+  const withMrs = !process.env.NO_MRS;
+  const mrs = withMrs ? await page({ mrs: true }, [1, 2], ['--mrs', '--seed', '1', '--threads', '1'])
+    : null;
   const rows = [
     ['native --threads 1', plain[0]],
     ['page, 1 worker', plain[1]],
     ['page, 2 workers', plain[2]],
-    ['native --mrs --seed 1 --threads 1', mrs[0]],
-    ['page --mrs --seed 1, 1 worker', mrs[1]],
-    ['page --mrs --seed 1, 2 workers', mrs[2]],
+    ...(withMrs ? [
+      ['native --mrs --seed 1 --threads 1', mrs[0]],
+      ['page --mrs --seed 1, 1 worker', mrs[1]],
+      ['page --mrs --seed 1, 2 workers', mrs[2]],
+    ] : []),
   ];
   for (const [name, times] of rows) {
     console.log(`${name.padEnd(36)} best ${best(times).toFixed(3)} s, median ${median(times).toFixed(3)} s`);
@@ -82,9 +86,9 @@ try {
   const ratio = (label, a, b) => console.log(`${label.padEnd(33)} ${(best(t[a]) / best(t[b])).toFixed(2)}x ` +
                                               `(medians: ${(median(t[a]) / median(t[b])).toFixed(2)}x)`);
   ratio('page/native, no MRS, one thread:', 'page, 1 worker', 'native --threads 1');
-  ratio('page/native, MRS, one thread:', 'page --mrs --seed 1, 1 worker', 'native --mrs --seed 1 --threads 1');
+  if (withMrs) ratio('page/native, MRS, one thread:', 'page --mrs --seed 1, 1 worker', 'native --mrs --seed 1 --threads 1');
   ratio('1 worker / 2 workers, no MRS:', 'page, 1 worker', 'page, 2 workers');
-  ratio('1 worker / 2 workers, MRS:', 'page --mrs --seed 1, 1 worker', 'page --mrs --seed 1, 2 workers');
+  if (withMrs) ratio('1 worker / 2 workers, MRS:', 'page --mrs --seed 1, 1 worker', 'page --mrs --seed 1, 2 workers');
   console.log(`load average after: ${os.loadavg().map((l) => l.toFixed(2)).join(' ')}`);
 } finally {
   await browser.close();

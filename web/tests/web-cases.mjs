@@ -232,6 +232,13 @@ export default [
           `${t.records(path.join(t.dataDir, 'tmb_beta.fasta'))[0].sequence.repeat(30000)
             .slice(0, 9000000).replace(/.{60}/g, '$&\n')}\n>s|3|after [o]\n${'ACDEFGHIKL'.repeat(30)}\n`),
         s: limit === 'no limit' ? { workers: 2, maxLength: 0 } : { workers: 2 } })),
+      // Text before the first header line through several pieces: the pieces after it learn
+      // that no header line came before them (their first one is record 1's, not a start).
+      ...[{}, { mrs: true, seed: 3 }].map((extra) => ({
+        name: `lead-in through several pieces, 3 workers${extra.mrs ? ', seeded MRS' : ''}`,
+        file: t.fixture('lead_in.fasta', 'LEADINTEXT\n'.repeat(2000) + Array.from({ length: 200 },
+          (_, i) => `>l|${i}|n [o]\n${'MKVLAGWYTR'.repeat(7 + (i % 4))}\n`).join('')),
+        s: { workers: 3, maxLength: 0, ...extra } })),
       // One header line: the whole file (text before the header included) is one record,
       // also when two parts are made of it.
       { name: 'one record, 2 workers', file: t.fixture('one_record.fasta',
