@@ -86,7 +86,14 @@ export function setUpAnalyzeView(engine) {
   });
 
   async function takeFile(file) {
-    dropped = { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
+    try {
+      dropped = { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
+    } catch (error) {
+      dropped = null;
+      $('analyzeError').textContent = `cannot read '${file.name}': ${error.message || error}`;
+      return;
+    }
+    $('analyzeError').textContent = '';
     $('seqInput').value = '';
     $('seqInput').placeholder = `${file.name} (${file.size} bytes)`;
   }

@@ -115,8 +115,16 @@ export function setUpBatchView(engine) {
       $('batchError').textContent = refusal;
       return;
     }
-    const head = new Uint8Array(await file.slice(0, 18).arrayBuffer());
-    const tail = new Uint8Array(await file.slice(Math.max(0, file.size - 28)).arrayBuffer());
+    let head;
+    let tail;
+    try {
+      head = new Uint8Array(await file.slice(0, 18).arrayBuffer());
+      tail = new Uint8Array(await file.slice(Math.max(0, file.size - 28)).arrayBuffer());
+    } catch (error) {
+      // (The browser refuses a file that changed after it was chosen.)
+      $('batchError').textContent = `cannot read '${file.name}': ${error.message || error}`;
+      return;
+    }
     const kind = engine.inputKind(head, tail, file.name);
     if (kind.error) {
       $('batchError').textContent = kind.error;

@@ -11,12 +11,18 @@ const LARGEST_SPAN = 4 << 20;
 // Bytes [from, to) of a file as a stream of pieces. (Not through a reader that fills a buffer
 // of its own: in Chromium 156 such reads of file streams now and then never end when two
 // workers read at once.)
+// A read that fails (the file changed or went away) says so with the file's name.
 function openReader(file, from, to) {
   const reader = file.slice(from, to).stream().getReader();
   return {
     async next() {
-      const { value, done } = await reader.read();
-      return done ? null : value;
+      let step;
+      try {
+        step = await reader.read();
+      } catch (error) {
+        throw new Error(`cannot read '${file.name}': ${error.message || error}`);
+      }
+      return step.done ? null : step.value;
     },
     cancel() { reader.cancel().catch(() => {}); },
   };

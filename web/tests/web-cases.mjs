@@ -313,6 +313,32 @@ export default [
     }
   }],
 
+  // The browser refuses to read a chosen file that has changed since: the run fails, naming
+  // it, and offers nothing to download.
+  ['batch: a file changed after it was chosen', async (t) => {
+    const file = t.fixture('changed.fasta', Array.from({ length: 400 },
+      (_, i) => `>c|${i}|n [o]\n${'MKVLAGWYTR'.repeat(8)}\n`).join(''));
+    const page = t.page;
+    await selectView(page, '#tabBatch');
+    await (await page.$('#batchFile')).uploadFile(file);
+    fs.appendFileSync(file, '>late|1|n [o]\nMKV\n');
+    for (const [box, value] of [['#batchStrand', '10'], ['#batchHairpin', '5'],
+                                ['#batchMaxLength', '4000'], ['#batchWorkers', '2']]) {
+      await setValue(page, box, value);
+    }
+    if (await page.$eval('#batchMrs', (el) => el.checked)) await page.click('#batchMrs');
+    await page.click('#btnScore');
+    await page.waitForFunction(() => document.body.dataset.batchDone !== undefined ||
+                                     document.getElementById('batchError').textContent !== '',
+                               { timeout: 60000, polling: 100 });
+    const state = await page.evaluate(() => ({
+      error: document.getElementById('batchError').textContent,
+      save: document.getElementById('btnSaveCsv').disabled,
+    }));
+    t.check(state.error.startsWith("cannot read 'changed.fasta': "), `message: ${state.error}`);
+    t.check(state.save, 'nothing to download');
+  }],
+
   ['batch: cancel writes nothing', async (t) => {
     const proteins = path.join(t.dataDir, 'proteins_6517.fasta');
     const page = t.page;
