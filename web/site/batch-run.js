@@ -8,7 +8,8 @@
 // BGZF file, a UTF-16 text and a run of one worker are one piece. The rows come back per
 // piece; the CSV is the header line and the pieces' rows in order.
 
-// A worker holds at most this many pieces: the one it scores and the next.
+// A worker holds at most this many pieces not yet scored: the one it scores and the next (a
+// piece scored and waiting for its number holds only its rows).
 const HELD_PIECES = 2;
 const FOLD_BYTES = 8 << 20;
 
@@ -60,11 +61,13 @@ export function startRun(engine, state) {
     settle();
   }
 
-  // Per worker, the pieces handed to it that have not ended.
+  // Per worker, the pieces handed to it that have not ended; of them, those not yet scored.
   const held = run.workers.map(() => new Set());
+  const unscored = run.workers.map(() => new Set());
   const ended = (chunk) => {
     chunk.ended = true;
     held[chunk.worker].delete(chunk);
+    unscored[chunk.worker].delete(chunk);
   };
 
   // A piece's header lines are known: the pieces after it whose own count is known in turn
@@ -102,6 +105,10 @@ export function startRun(engine, state) {
       if (m.type === 'progress' || m.type === 'done') run.onProgress(run);
       if (m.type === 'counted') {
         counted(chunk, m.headerLines);
+        if (m.scored) {
+          unscored[w].delete(chunk);
+          dispatch();
+        }
       } else if (m.type === 'done') {
         ended(chunk);
         if (loose >= FOLD_BYTES) fold();
@@ -152,17 +159,19 @@ export function startRun(engine, state) {
     return parts;
   };
 
-  // Hands out the next pieces, in order, each to the worker holding the fewest.
+  // Hands out the next pieces, in order, each to the worker with the fewest waiting.
   function dispatch() {
     while (!run.stopped && run.failedChunk === null && dispatched < run.chunks.length) {
       let best = -1;
       for (let w = 0; w < run.workers.length; ++w) {
-        if (held[w].size < HELD_PIECES && (best < 0 || held[w].size < held[best].size)) best = w;
+        const waiting = unscored[w].size;
+        if (waiting < HELD_PIECES && (best < 0 || waiting < unscored[best].size)) best = w;
       }
       if (best < 0) return;
       const chunk = run.chunks[dispatched++];
       chunk.worker = best;
       held[best].add(chunk);
+      unscored[best].add(chunk);
       chunk.numberSent = chunk.before !== null;
       run.workers[best].postMessage({ type: 'piece', chunk: chunk.index, from: chunk.from,
                                       to: chunk.to, headerLinesBefore: chunk.before ?? -1 });

@@ -168,7 +168,7 @@ async function countPiece(piece) {
       finished: () => counter.counted(),
     };
     if (await pump(run.file, counting, piece.kept, 0, () => {})) counter.endOfText();
-    post({ type: 'counted', chunk: piece.chunk, headerLines: counter.headerLines() });
+    post({ type: 'counted', chunk: piece.chunk, headerLines: counter.headerLines(), scored: false });
   } finally {
     counter.delete();
   }
@@ -206,7 +206,7 @@ async function scorePiece(piece) {
   if (piece.error) throw piece.error;
   piece.kept?.release();
   if (!run.countFirst && piece.to >= 0) {
-    post({ type: 'counted', chunk: piece.chunk, headerLines: job.headerLines() });
+    post({ type: 'counted', chunk: piece.chunk, headerLines: job.headerLines(), scored: true });
   }
   piece.unreported = end - told;
   piece.scored = true;
