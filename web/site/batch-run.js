@@ -29,13 +29,13 @@ export function startRun(engine, state) {
 
   // The pieces: byte ranges [from, to) of the text (to -1: to its end), each with the header
   // lines before it once known.
-  const size = run.file.size;
   const onePiece = run.kind !== 'text' || run.workers.length === 1 || !run.pieceBytes;
-  const count = onePiece ? 1 : Math.max(1, Math.ceil(size / run.pieceBytes));
+  const step = onePiece ? run.file.size : run.pieceBytes;
+  const count = onePiece ? 1 : Math.max(1, Math.ceil(run.file.size / step));
   for (let k = 0; k < count; ++k) {
     run.chunks.push({
-      index: k, from: k * (onePiece ? 0 : run.pieceBytes), to: k + 1 === count ? -1 : (k + 1) * run.pieceBytes,
-      worker: -1, before: k === 0 ? 0 : null, headerLines: null, numberSent: false,
+      index: k, from: k * step, to: k + 1 === count ? -1 : (k + 1) * step, worker: -1,
+      before: k === 0 ? 0 : null, headerLines: null, numberSent: false,
       fed: 0, records: 0, rows: [], ended: false,
     });
   }
@@ -70,8 +70,8 @@ export function startRun(engine, state) {
     unscored[chunk.worker].delete(chunk);
   };
 
-  // A piece's header lines are known: the pieces after it whose own count is known in turn
-  // learn the header lines before them.
+  // A piece's header lines are known: the pieces after it learn the header lines before them,
+  // as far as the pieces before them have all been counted.
   let numbered = 1;  // pieces before this one know the header lines before them
   function counted(chunk, headerLines) {
     chunk.headerLines = headerLines;
