@@ -17,7 +17,6 @@ RecordRange::RecordRange(std::uint64_t from, std::uint64_t to, std::int64_t head
   if (from > 0) return;
   // Offset 0 is always a record start: the first record begins there.
   if (purpose == Purpose::kRecords) {
-    found_ = true;
     whole_ = to == kToTheEnd;
     stage_ = Stage::kRecords;
   } else {
@@ -104,7 +103,6 @@ std::size_t RecordRange::Scan(std::string_view bytes, const Sink& out) {
       ended_ = true;
       continue;
     }
-    found_ = true;
     firstStart_ = scanner_.Start();
     recordsBefore_ = scanner_.HeaderLinesBefore();
     stage_ = Stage::kRecords;

@@ -54,7 +54,7 @@ class RecordRange {
   bool Ended() const noexcept { return ended_; }
   // The piece's first record start has been found; its offset and the header lines before it
   // (as counted from headerLinesBefore; from a guess of 1 when that was not known).
-  bool HasRecords() const noexcept { return found_; }
+  bool HasRecords() const noexcept { return stage_ == Stage::kRecords; }
   std::uint64_t FirstStart() const noexcept { return firstStart_; }
   std::int64_t RecordsBefore() const noexcept { return recordsBefore_; }
   // The first record ended at a record start at or after `to` (not at the text's end).
@@ -69,7 +69,7 @@ class RecordRange {
   std::size_t Scan(std::string_view bytes, const Sink& out);
   void CountIfStopped();
 
-  enum class Stage { kAlign, kFirstStart, kRecords, kDone };
+  enum class Stage { kAlign, kFirstStart, kRecords };
 
   std::uint64_t from_;
   std::uint64_t to_;
@@ -82,7 +82,6 @@ class RecordRange {
   std::uint64_t passThrough_ = 0;
   bool whole_ = false;  // the whole text: nothing to scan
   bool ended_ = false;
-  bool found_ = false;
   bool endedAtStart_ = false;
   bool counted_ = false;
   std::uint64_t firstStart_ = 0;

@@ -198,13 +198,19 @@ void BatchPart::ScoreReadyRecords() {
 }
 
 void BatchPart::Keep(std::uint64_t place) {
-  std::string& rows = numbered_ ? rows_ : heldRows_;
-  rows += row_;
-  rows += "\r\n";
-  if (!numbered_) {
-    heldEnds_.push_back(heldRows_.size());
-    if (!note_.empty()) heldNotes_.emplace_back(place, note_);
-  } else if (!note_.empty()) {
+  if (numbered_) {
+    AppendRow();
+    return;
+  }
+  heldRows_ += row_;
+  heldEnds_.push_back(heldRows_.size());
+  if (!note_.empty()) heldNotes_.emplace_back(place, note_);
+}
+
+void BatchPart::AppendRow() {
+  rows_ += row_;
+  rows_ += "\r\n";
+  if (!note_.empty()) {
     notes_ += note_;
     notes_ += '\n';
   }
@@ -232,11 +238,7 @@ void BatchPart::NumberFrom(std::int64_t headerLinesBefore) {
       continue;
     }
     RenumberRow(place, base_ + place, row_, note_);
-    rows_ += row_;
-    if (!note_.empty()) {
-      notes_ += note_;
-      notes_ += '\n';
-    }
+    AppendRow();
   }
   heldRows_ = std::string();
   heldEnds_ = std::vector<std::size_t>();

@@ -91,7 +91,10 @@ class BatchPart {
  private:
   void Begin();
   void ScoreReadyRecords();
+  // The row and note made (row_, note_) of the record cut `place`-th in the piece: numbered,
+  // to be taken; else held.
   void Keep(std::uint64_t place);
+  void AppendRow();
   void EndText();
 
   RecordScoring settings_;
@@ -114,8 +117,8 @@ class BatchPart {
   std::string note_;
   std::string rows_;
   std::string notes_;
-  // Before numbering: the rows made (numbered from 1 in the piece), each one's end, and the
-  // notes with their record's place.
+  // Before numbering: the rows made (numbered from 1 in the piece, without line breaks), each
+  // one's end, and the notes with their record's place.
   std::string heldRows_;
   std::vector<std::size_t> heldEnds_;
   std::vector<std::pair<std::uint64_t, std::string>> heldNotes_;

@@ -3,6 +3,7 @@ import { drawAxes, drawGrid, drawAnalysis, compositeSvg, compositePng, COLOURS, 
   from './plots.js';
 import { download } from './download.js';
 import { engineWorker } from './engine-module.js';
+import { readFailure } from './file-bytes.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -90,7 +91,7 @@ export function setUpAnalyzeView(engine) {
       dropped = { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
     } catch (error) {
       dropped = null;
-      $('analyzeError').textContent = `cannot read '${file.name}': ${error.message || error}`;
+      $('analyzeError').textContent = readFailure(file, error);
       return;
     }
     $('analyzeError').textContent = '';

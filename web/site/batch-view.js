@@ -3,6 +3,7 @@
 import { startRun } from './batch-run.js';
 import { download } from './download.js';
 import { engineWorker } from './engine-module.js';
+import { readFailure } from './file-bytes.js';
 
 const $ = (id) => document.getElementById(id);
 // Pieces smaller than this are not worth handing out; a run has about this many pieces per
@@ -121,8 +122,7 @@ export function setUpBatchView(engine) {
       head = new Uint8Array(await file.slice(0, 18).arrayBuffer());
       tail = new Uint8Array(await file.slice(Math.max(0, file.size - 28)).arrayBuffer());
     } catch (error) {
-      // (The browser refuses a file that changed after it was chosen.)
-      $('batchError').textContent = `cannot read '${file.name}': ${error.message || error}`;
+      $('batchError').textContent = readFailure(file, error);
       return;
     }
     const kind = engine.inputKind(head, tail, file.name);

@@ -11,7 +11,12 @@ const LARGEST_SPAN = 4 << 20;
 // Bytes [from, to) of a file as a stream of pieces. (Not through a reader that fills a buffer
 // of its own: in Chromium 156 such reads of file streams now and then never end when two
 // workers read at once.)
-// A read that fails (the file changed or went away) says so with the file's name.
+// The message for a read of `file` that failed: the browser refuses a file that changed or
+// went away after it was chosen.
+export function readFailure(file, error) {
+  return `cannot read '${file.name}': ${error.message || error}`;
+}
+
 function openReader(file, from, to) {
   const reader = file.slice(from, to).stream().getReader();
   return {
@@ -20,7 +25,7 @@ function openReader(file, from, to) {
       try {
         step = await reader.read();
       } catch (error) {
-        throw new Error(`cannot read '${file.name}': ${error.message || error}`);
+        throw new Error(readFailure(file, error));
       }
       return step.done ? null : step.value;
     },
