@@ -571,7 +571,9 @@ class VindelFormTest : public QObject {
     dialogs->queueFile(path("results.txt"));
     clickAnalyze();
     QTRY_VERIFY_WITH_TIMEOUT(!form->AnalysisRunning(), 60000);
-    QCOMPARE(dialogs->count(DialogKind::Error), fails ? 1 : 0);
+    // A failure's box comes from the event loop just after the window is back at rest, so a
+    // slow machine may not have shown it yet.
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs->count(DialogKind::Error), fails ? 1 : 0, 10000);
     QVERIFY2(bar->maximum() > bar->minimum(), "a busy bar at rest");
     QCOMPARE(bar->value(), bar->minimum());
     QCOMPARE(state(), kIdle);
