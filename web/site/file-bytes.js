@@ -8,15 +8,15 @@
 const FIRST_SPAN = 1 << 16;
 const LARGEST_SPAN = 4 << 20;
 
-// Bytes [from, to) of a file as a stream of pieces. (Not through a reader that fills a buffer
-// of its own: in Chromium 156 such reads of file streams now and then never end when two
-// workers read at once.)
 // The message for a read of `file` that failed: the browser refuses a file that changed or
 // went away after it was chosen.
 export function readFailure(file, error) {
   return `cannot read '${file.name}': ${error.message || error}`;
 }
 
+// Bytes [from, to) of a file as a stream of pieces. (Not through a reader that fills a buffer
+// of its own: in Chromium 156 such reads of file streams now and then never end when two
+// workers read at once.)
 function openReader(file, from, to) {
   const reader = file.slice(from, to).stream().getReader();
   return {
