@@ -5,7 +5,7 @@
 // engine's. The page's first message hands over the compiled engine module; the pieces are
 // scored one after the other, in the order given.
 import { engineFrom } from './engine-module.js';
-import { KeptBytes, nextTurn, pump } from './file-bytes.js';
+import { KeptBytes, nextTurn, pump, readFailure } from './file-bytes.js';
 
 let enginePromise = null;
 // A piece's bytes are read from the byte before it to a little past its end (its last record
@@ -37,6 +37,11 @@ function report(type, job, chunk, fed) {
                    [rows.buffer]);
 }
 
+// Compressed data that does not decompress to its end, named as other failed reads are.
+function corruptGzip(file) {
+  return new Error(readFailure(file, 'corrupt or truncated gzip data'));
+}
+
 // gzip or BGZF (several gzip members): the browser decompresses as a stream; progress counts
 // compressed bytes.
 async function scoreGzip(job, file, chunk) {
@@ -55,7 +60,7 @@ async function scoreGzip(job, file, chunk) {
     try {
       step = await reader.read();
     } catch {
-      throw new Error(`cannot read '${file.name}': corrupt or truncated gzip data`);
+      throw corruptGzip(file);
     }
     if (step.done) break;
     if (job.feed(step.value) < 0) throw new Error(job.error());
@@ -79,19 +84,18 @@ async function scoreBgzf(job, file, chunk) {
     joined.set(more, pending.length);
     pending = joined;
   };
-  const corrupt = () => new Error(`cannot read '${file.name}': corrupt or truncated gzip data`);
   while (offset < file.size || pending.length) {
     if (pending.length < 18 && offset < file.size) await readMore();
-    if (pending.length < 18) throw corrupt();
+    if (pending.length < 18) throw corruptGzip(file);
     const blockSize = (pending[16] | (pending[17] << 8)) + 1;
     while (pending.length < blockSize && offset < file.size) await readMore();
-    if (pending.length < blockSize) throw corrupt();
+    if (pending.length < blockSize) throw corruptGzip(file);
     let text;
     try {
       text = new Uint8Array(await new Response(new Blob([pending.subarray(0, blockSize)]).stream()
         .pipeThrough(new DecompressionStream('gzip'))).arrayBuffer());
     } catch {
-      throw corrupt();
+      throw corruptGzip(file);
     }
     pending = pending.subarray(blockSize);
     if (job.feed(text) < 0) throw new Error(job.error());
