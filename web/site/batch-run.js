@@ -101,8 +101,8 @@ export function startRun(engine, state) {
         run.fed += m.fed;
         run.records += m.records - chunk.records;
         chunk.records = m.records;
+        run.onProgress(run);
       }
-      if (m.type === 'progress' || m.type === 'done') run.onProgress(run);
       if (m.type === 'counted') {
         counted(chunk, m.headerLines);
         if (m.scored) {
